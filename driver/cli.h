@@ -1,0 +1,38 @@
+// The command line: options into the run settings and the field table, the
+// standard texts, and the state the query loop works on afterwards.
+#pragma once
+
+#include <cstdio>
+
+constexpr int kLineSize = 16384;  // 16383 characters and a terminating NUL
+
+struct CommandLine {
+  char line[kLineSize];        // one input line
+  char center[kLineSize];      // the text -c builds
+  const char* target;          // the current target; == line while targets come from the input
+  FILE* input;                 // stdin, or the file opened by -f
+  int bare_count;              // bare numeric arguments accepted so far (at most 2)
+  const char* program_path;    // argv[0]; cleared by -R
+  bool root_given;             // -R was seen
+};
+
+extern CommandLine cmdline;
+
+// The three standard texts.
+extern const char kUsageText[];
+extern const char kOptionSummary[];
+extern const char kColumnText[];
+
+// Reads the options of argv[1..argc-1] into the run settings, the field table
+// and `cl`. Returns -1 when the run goes on to the queries; otherwise the exit
+// status the run ends with, after its text or error message was printed
+// (0 after -h or -H, 1 after an option error).
+int read_command_line(int argc, char** argv, CommandLine& cl);
+
+// Sets VORNroot from the program path (.../bin/vorn gives .../bindat) unless
+// -R was given or VORNroot is present in the environment, even empty.
+void derive_catalogue_root(const CommandLine& cl);
+
+// The whole start-up: no-argument usage, signal handlers, options, catalogue
+// root, active rows; then the query loop. Returns the exit status.
+int vorn_main(int argc, char** argv);

@@ -1,0 +1,20 @@
+// Readers of numbers and sky positions. They never fail: what they cannot
+// read counts as 0, and each reports how many characters it consumed.
+#pragma once
+
+#include <cstdint>
+
+// Multiplies every value parse_unsigned returns. 1.0 except while -r or -b
+// reads its value, and inside parse_position, which restores it.
+extern double unit_scale;
+
+// Digits with an optional fraction; an exponent counts in the value only.
+int parse_unsigned(const char* text, double* value);
+// Blanks, an optional sign, then parse_unsigned.
+int parse_signed(const char* text, double* value);
+// Up to two cycles of "a<sep>b"; returns presence bits 0x01 and 0x02.
+int parse_pair(const char* text, double* a, double* b);
+// "n" or "n<sep>m" into two truncated integers; returns characters consumed.
+int parse_number_range(const char* text, int32_t* first, int32_t* second);
+// Decimal degrees or sexagesimal RA and Dec, both out in degrees.
+int parse_position(const char* text, double* ra_deg, double* dec_deg);

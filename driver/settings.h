@@ -1,0 +1,25 @@
+// Process-wide run settings, written while the command line is read.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint8_t kRunVerbose = 0x01;  // verbose trace lines
+constexpr uint8_t kRunOutward = 0x10;  // traverse the window from the centre outward
+
+enum QueryMode { kModeCenter = 0, kModeNumber = 1, kModeZone = 2 };
+enum ScanScope { kScopeCatalogue = 0, kScopeZone = 1, kScopeChunk = 2 };
+
+struct RunSettings {
+  uint8_t run_flags = 0;
+  int32_t max_records = 100;
+  double search_radius = 0.0;   // degrees; 0 means none given
+  int32_t edit_flags = 6;
+  double box_x = 0.0;           // box half-sizes, degrees
+  double box_y = 0.0;
+  int32_t query_mode = kModeCenter;
+  uint8_t whole_sky = 0;
+  int32_t overrun_verdict = 0;  // what the i row returns above its maximum
+  int32_t scan_scope = kScopeCatalogue;
+};
+
+extern RunSettings settings;

@@ -1,0 +1,37 @@
+// The text of the column header line and of the record lines. Lines carry no
+// line end; whoever prints them adds one newline.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/record.h"
+
+// Edit flag bits.
+constexpr int kEditSexa = 0x01;    // sexagesimal positions (unless kEditMas)
+constexpr int kEditNumber = 0x02;  // number column
+constexpr int kEditEpoch = 0x04;   // no effect
+constexpr int kEditXY = 0x08;      // x and y in place of the distance
+constexpr int kEditMas = 0x10;     // positions as integers in mas
+
+enum PositionStyle { kStyleDegrees = 0, kStyleSexa = 0x01, kStyleMas = 0x10 };
+
+// Room that every record line fits in, whatever its values.
+constexpr int kRecordLineMax = 256;
+
+// The header line for these flags, in the formatter's own area (overwritten
+// by the next call).
+const char* edit_header(int flags);
+// The record line of rec, in the formatter's own area (overwritten by the next call).
+const char* edit_record(const StarRecord& rec, int flags);
+// Writes the record line of rec into dst (room for kRecordLineMax bytes, no
+// NUL written) and returns its length. The hot path of every query.
+int format_record(char* dst, const StarRecord& rec, int flags);
+// The default visitor: the line with flags 3 and a newline on standard output; returns 1.
+int print_record(StarRecord* rec);
+
+// Field editors: each writes its characters at dst and returns their count.
+int edit_ra(char* dst, int32_t ra, int style);
+int edit_spd(char* dst, int32_t spd, int style);
+int edit_mag(char* dst, int32_t mag);
+int edit_epoch(char* dst, int32_t epoch);
+int edit_dist(char* dst, int32_t value);

@@ -1,0 +1,123 @@
+#include "output/out.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+volatile sig_atomic_t pending_signal = 0;
+
+namespace {
+
+// Large enough that a whole-sky listing costs few system calls.
+constexpr size_t kOutBufferSize = 1 << 20;
+char out_buffer[kOutBufferSize];
+size_t out_used = 0;
+
+// write(2) until everything is out; false with errno set on failure.
+bool write_all(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+[[noreturn]] void fail_output(int err) {
+  out_used = 0;
+  if (err == EPIPE) {
+    // The reader went away (vorn ... | head): end as the pipe signal would, quietly.
+    _exit(SIGPIPE);
+  }
+  char msg[256];
+  int n = snprintf(msg, sizeof msg, "****Error writing standard output: %s\n", strerror(err));
+  if (n > 0) write_all(2, msg, static_cast<size_t>(n) < sizeof msg ? static_cast<size_t>(n) : sizeof msg - 1);
+  _exit(1);
+}
+
+}  // namespace
+
+void out_flush() {
+  if (out_used == 0) return;
+  size_t n = out_used;
+  out_used = 0;
+  if (!write_all(1, out_buffer, n)) fail_output(errno);
+}
+
+void out_write(const char* data, size_t n) {
+  if (out_used + n > kOutBufferSize) {
+    out_flush();
+    if (n > kOutBufferSize) {
+      if (!write_all(1, data, n)) fail_output(errno);
+      return;
+    }
+  }
+  memcpy(out_buffer + out_used, data, n);
+  out_used += n;
+}
+
+char* out_reserve(size_t n) {
+  if (out_used + n > kOutBufferSize) out_flush();
+  return out_buffer + out_used;
+}
+
+void out_commit(size_t n) { out_used += n; }
+
+void out_printf(const char* format, ...) {
+  char text[kOutReserveMax];
+  va_list ap;
+  va_start(ap, format);
+  int n = vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof text) {
+    out_write(text, static_cast<size_t>(n));
+    return;
+  }
+  // A long target text: format again into a buffer of the right size.
+  char* big = static_cast<char*>(malloc(static_cast<size_t>(n) + 1));
+  if (big == nullptr) return;
+  va_start(ap, format);
+  vsnprintf(big, static_cast<size_t>(n) + 1, format, ap);
+  va_end(ap);
+  out_write(big, static_cast<size_t>(n));
+  free(big);
+}
+
+void err_write(const char* data, size_t n) {
+  out_flush();
+  write_all(2, data, n);
+}
+
+void err_printf(const char* format, ...) {
+  out_flush();
+  va_list ap;
+  va_start(ap, format);
+  vfprintf(stderr, format, ap);
+  va_end(ap);
+  fflush(stderr);
+}
+
+void vorn_exit(int status) {
+  out_flush();
+  fflush(stderr);
+  exit(status);
+}
+
+void stop_on_signal(int signo) {
+  if (signo == SIGPIPE) _exit(signo);
+  out_flush();
+  if (isatty(2)) {
+    char msg[64];
+    int n = snprintf(msg, sizeof msg, "\n****Signal #%d received, STOP\n", signo);
+    if (n > 0) write_all(2, msg, static_cast<size_t>(n));
+  }
+  exit(signo);
+}

@@ -1,0 +1,29 @@
+// Acceptance of matching records, the per-target counters, and the bounded
+// sorted result list.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/record.h"
+
+struct TargetCounters {
+  int32_t matches = 0;    // records that passed the filter
+  int32_t truncated = 0;  // records lost to max_records
+  int32_t kept = 0;       // records printed (unsorted) or held in the list (sorted)
+};
+extern TargetCounters counters;
+
+// Sets the three counters to 0 (start of a target).
+void reset_counters();
+// Reserves the node pool for max_records nodes (sorted mode, before the first
+// target). Returns 0, or -1 after a "****" message when memory is refused.
+int reserve_result_pool(int32_t max_records);
+// Compares on the first sort key: negative when a is printed before b.
+int compare_records(StarRecord* a, StarRecord* b);
+// The visitor of every walk: filter, count, then print or file the record.
+// 0 goes on; negative stops the walk.
+int accept_record(StarRecord* rec);
+// Files rec into the list; 1 when stored, 0 when dropped.
+int insert_result(const StarRecord& rec);
+// Prints the list in sort order and empties it.
+void print_results();

@@ -1,0 +1,29 @@
+// Sphere geometry shared by the positional search: unit vectors, the rotation
+// into a target's frame, and the two process-wide values tying a target to
+// the per-record work.
+#pragma once
+
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kRadToDeg = 57.29577951308232;
+
+struct Vec3 {
+  double v[3];
+};
+struct Mat3 {
+  double m[3][3];
+};
+
+struct GeometryState {
+  // Squared chord of the effective maximum radius; negative: no centre set.
+  double distance_threshold = -1.0;
+  // Rows: the centre's unit vector, East at the centre, North at the centre.
+  Mat3 rotation{};
+};
+extern GeometryState geometry;
+
+// (cos d cos a, cos d sin a, sin d) for a and d in degrees.
+Vec3 unit_vector(double ra_deg, double dec_deg);
+// The rows centre, East and North for a centre in degrees.
+Mat3 center_rotation(double ra_deg, double dec_deg);
+// out = m * in; `out` may be `in`.
+void rotate(const Mat3& m, const Vec3& in, Vec3* out);

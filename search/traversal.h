@@ -1,0 +1,26 @@
+// The walk of the zones and right-ascension slices that a search window touches.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/record.h"
+
+// An inclusive pair of mas values. An RA window with lo > hi wraps through RA 0.
+struct MasRange {
+  int32_t lo;
+  int32_t hi;
+};
+
+// A record visitor: 0 or more goes on, negative stops the walk.
+using RecordVisitor = int (*)(StarRecord* rec);
+
+constexpr int kMaxSlices = 79;
+
+// Narrows the window by the active a and d rows and traverses each piece with
+// accept_record; both null for the whole sky. Returns the records tested.
+int32_t search_window(const MasRange* ra_window, const MasRange* spd_band);
+// Traverses one window (or, with both null, the whole catalogue from star 1),
+// offering records in the band to `accept` (print_record when null).
+int32_t traverse_zones(const MasRange* ra_window, const MasRange* spd_band, RecordVisitor accept);
+// The slices of an RA window in window order; returns their count.
+int build_slices(MasRange ra_window, MasRange slices[kMaxSlices]);

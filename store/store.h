@@ -1,0 +1,65 @@
+// The catalogue store: one open zone file, one loaded chunk, positioning by
+// star number and by right ascension, and the record-by-record walk.
+//
+// Every operation returns 0 for success and -1 for failure (or the value its
+// comment names) and prints its own message at the point of failure; callers
+// look only at the result.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/record.h"
+
+constexpr int kZoneCount = 169;
+constexpr int32_t kCatalogueStars = 27425433;
+constexpr int32_t kZoneHeight = 1800000;     // mas of SPD per zone (half a degree)
+constexpr int32_t kChunkWidth = 1 << 24;     // mas of RA per chunk
+constexpr int32_t kRaLimit = 1296000000;     // 360 degrees in mas
+constexpr int32_t kSpdLimit = 648000000;     // 180 degrees in mas
+
+// Entry z is the first star number of zone z+1; entry 169 is one past the last star.
+extern const int32_t zone_start[kZoneCount + 1];
+
+// Initialises the store once (swap type, root, path buffer); a no-op afterwards.
+// An unrecognised host byte order ends the process with status 2.
+int store_init();
+// Opens and validates the zone file at `path`, making it the open zone.
+int vorn_fopen(const char* path);
+// Makes zone n the open zone; 0 at once when it already is.
+int vorn_zopen(int n);
+// Loads chunk slot k (0..78) of the open zone and puts the cursor on its first
+// record; nothing is read when slot k is the loaded chunk.
+int read_chunk(int k);
+// Closes the open zone and clears the zone and chunk state.
+void store_close();
+
+// Decodes the record at the cursor into rec; requires a loaded chunk and the
+// cursor on a whole record. Does not move the cursor.
+void decode_record(StarRecord* rec);
+// The next record of the scan scope into rec: 1, 0 at the end of the scope,
+// -1 when a zone or chunk could not be loaded.
+int next_record(StarRecord* rec);
+// Sets the scan scope (a run setting) and returns the previous one.
+int set_scan_scope(int scope);
+
+// Over n non-decreasing values: -1 below values[0], n at or above values[n-1],
+// else the i with values[i] <= key < values[i+1].
+int search_ints(const int32_t* values, int n, int32_t key);
+// Byte offset of the first r-byte record of the run whose key is >= key, or
+// `length` when there is none.
+using KeyReader = uint32_t (*)(const uint8_t* p);
+int32_t search_records(const uint8_t* run, int32_t length, int r, KeyReader reader, uint32_t key);
+uint32_t read_be24(const uint8_t* p);
+uint32_t read_be32(const uint8_t* p);
+
+// Positions the store on star n; next_record then yields it first.
+int seek_number(int32_t n);
+// Inside the open zone: positions on the first record of ra's chunk whose RA
+// is >= ra. Returns its star number, or -1.
+int32_t seek_ra(int32_t ra);
+// Opens the zone holding spd and calls seek_ra there: the star number, 0 when
+// spd lies outside the 169 zones, -1 on failure.
+int32_t seek_zone_ra(int32_t ra, int32_t spd);
+
+// True once store_init has run.
+bool store_ready();

@@ -1,0 +1,29 @@
+// Helpers shared by the test programs: running the real executables and
+// temporary folders.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int status = -1;        // exit status, or 128 + signal when killed
+  std::string out;        // standard output
+  std::string err;        // standard error
+};
+
+// Runs `argv` (argv[0] a path) with `input` on standard input. `env` entries
+// ("NAME=value") are added to the environment; "-NAME" removes NAME.
+RunResult run_program(const std::vector<std::string>& argv, const std::string& input = "",
+                      const std::vector<std::string>& env = {});
+
+// A fresh temporary folder, removed with its contents when the object dies.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string path;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
