@@ -1,0 +1,104 @@
+#include "driver/record.h"
+
+#include <cmath>
+
+#include "driver/convert.h"
+
+FieldEntry field_table[kFieldRows + 1];
+FieldEntry* sort_keys[kMaxSortKeys];
+FieldEntry* active_rows[kFieldRows + 1];
+
+namespace {
+
+// The rows in table order, with the factor from a typed value to the field's unit.
+constexpr struct {
+  char letter;
+  double scale;
+} kRowDefs[kFieldRows] = {
+    {'r', kMasPerDegree}, {'i', 1.0},    {'x', kMasPerRadian}, {'y', kMasPerRadian},
+    {'a', kMasPerDegree}, {'d', kMasPerDegree}, {'m', 100.0}, {'e', 1000.0},
+    {'o', 1.0},           {'c', 1.0},    {'p', 10.0},
+};
+
+// The open lower limit of "-l ,b": no number can lie below it.
+constexpr double kOpenLowerLimit = -2147483647.0;
+
+}  // namespace
+
+void reset_field_table() {
+  for (int i = 0; i < kFieldRows; ++i) field_table[i] = {kRowDefs[i].letter, 0, 0, kRowDefs[i].scale, 0, 0};
+  field_table[kFieldRows] = {'\0', 0, 0, 0.0, 0, 0};
+  for (FieldEntry*& k : sort_keys) k = nullptr;
+  for (FieldEntry*& a : active_rows) a = nullptr;
+}
+
+namespace {
+// The table holds its start state before main runs.
+struct FieldTableInit {
+  FieldTableInit() { reset_field_table(); }
+} field_table_init;
+}  // namespace
+
+FieldEntry* find_field(char letter) {
+  for (FieldEntry* row = field_table; row->letter != '\0'; ++row) {
+    if (row->letter == letter) return row;
+  }
+  return nullptr;
+}
+
+int set_field_limits(char letter, double a, double b, int present) {
+  if (present == 1) b = a;
+  if (present == 2) a = kOpenLowerLimit;
+  FieldEntry* row = find_field(letter);
+  if (row == nullptr) return -1;
+  row->active = 1;
+  row->min = trunc_to_int32(a * row->scale);
+  row->max = trunc_to_int32(b * row->scale);
+  if (row == &field_table[kRowD]) {
+    // Typed as a declination, compared with the south polar distance. The
+    // sum wraps like the 32-bit arithmetic it stands for, so an open lower
+    // limit stays far below every SPD.
+    row->min = static_cast<int32_t>(static_cast<uint32_t>(row->min) + kSpdOfEquator);
+    row->max = static_cast<int32_t>(static_cast<uint32_t>(row->max) + kSpdOfEquator);
+  }
+  // An RA minimum above the maximum selects a range through RA 0, so only the
+  // other rows are put in order.
+  if (row->min > row->max && row != &field_table[kRowA]) {
+    int32_t t = row->min;
+    row->min = row->max;
+    row->max = t;
+  }
+  return 0;
+}
+
+int set_sort_keys(const char* text) {
+  int slot = 0;
+  while (*text != '\0' && slot < kMaxSortKeys) {
+    int16_t dir = 1;
+    if (*text == '-') {
+      dir = -1;
+      ++text;
+    } else if (*text == '+') {
+      ++text;
+    }
+    FieldEntry* row = *text == '\0' ? nullptr : find_field(*text);
+    if (row == nullptr) return -1;
+    row->sort_dir = dir;
+    sort_keys[slot++] = row;
+    ++text;
+  }
+  return 0;
+}
+
+void build_active_rows() {
+  int n = 0;
+  for (FieldEntry* row = field_table; row->letter != '\0'; ++row) {
+    if (row->active) active_rows[n++] = row;
+  }
+  active_rows[n] = nullptr;
+}
+
+int32_t compute_pm_total(int32_t pm_ra, int32_t pm_dec) {
+  double ra = pm_ra, dec = pm_dec;
+  return trunc_to_int32(std::sqrt(ra * ra + dec * dec) + 0.5);
+}
