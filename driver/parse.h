@@ -18,3 +18,8 @@ int parse_pair(const char* text, double* a, double* b);
 int parse_number_range(const char* text, int32_t* first, int32_t* second);
 // Decimal degrees or sexagesimal RA and Dec, both out in degrees.
 int parse_position(const char* text, double* ra_deg, double* dec_deg);
+
+// The leading integer of a text: white space, an optional sign, then decimal
+// digits up to the first other character; 0 when there are none. Values
+// beyond the 32-bit range saturate at its ends.
+int32_t leading_integer(const char* text);

@@ -1,11 +1,24 @@
-#include <cstdio>
-
 #include "driver/cli.h"
+#include "driver/query_loop.h"
+#include "driver/record.h"
+#include "driver/signals.h"
+#include "output/out.h"
 
 CommandLine cmdline;
 
-// Placeholder until the command line lands.
-int vorn_main(int, char**) {
-  fputs("vorn: not yet built\n", stderr);
-  return 1;
+namespace {
+constexpr int kExitNoArguments = 1;
+}  // namespace
+
+int vorn_main(int argc, char** argv) {
+  if (argc < 2) {
+    err_printf("%s%s", kUsageText, kOptionSummary);
+    vorn_exit(kExitNoArguments);
+  }
+  install_signal_handlers();
+  int status = read_command_line(argc, argv, cmdline);
+  if (status != kRunGoesOn) vorn_exit(status);
+  derive_catalogue_root(cmdline);
+  build_active_rows();
+  run_query_loop(cmdline);
 }

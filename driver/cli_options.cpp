@@ -1,0 +1,259 @@
+#include "driver/cli_options.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+
+#include "driver/convert.h"
+#include "driver/parse.h"
+#include "driver/record.h"
+#include "driver/settings.h"
+#include "output/format.h"
+#include "output/out.h"
+
+namespace {
+
+constexpr int kSecondValuePresent = 0x02;  // parse_pair read something after the separator
+constexpr int32_t kWholeSkyMaxRecords = 999999999;
+constexpr int32_t kNumberOverrunStops = -1;  // a number above the range ends the scan
+constexpr double kArcminutesPerDegree = 60.0;
+constexpr double kArcsecondsPerDegree = 3600.0;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The unit of a -b or -r value, chosen by the character after the letter:
+// d degrees, s arcseconds, anything else arcminutes.
+double unit_of(const char* option) {
+  switch (option[2]) {
+    case 'd':
+      return 1.0;
+    case 's':
+      return 1.0 / kArcsecondsPerDegree;
+    default:
+      return 1.0 / kArcminutesPerDegree;
+  }
+}
+
+// Reads a -b or -r value in degrees; the unit scale is 1.0 again afterwards.
+int read_angle_pair(const char* option, const char* value, double* a, double* b) {
+  unit_scale = unit_of(option);
+  int present = parse_pair(value, a, b);
+  unit_scale = 1.0;
+  return present;
+}
+
+// The x or y row accepts projections within the box side's half-size.
+void set_box_row(FieldEntry& row, double half_size_deg) {
+  double half_side = std::tan(half_size_deg * std::numbers::pi / 180.0) * row.scale;
+  row.max = trunc_to_int32(half_side);
+  // Negating before the truncation keeps the limits symmetric without
+  // negating the out-of-range mark -2147483648, which has no positive twin.
+  row.min = trunc_to_int32(-half_side);
+  row.active = 1;
+}
+
+// Appends `text` after `separator` to the centre buffer; false when the
+// buffer cannot hold it.
+bool append_center(CommandLine& cl, size_t* used, const char* separator, const char* text) {
+  constexpr size_t kCenterRoom = kLineSize - 1;  // the NUL needs the last byte
+  size_t n_sep = strlen(separator);
+  size_t n_text = strlen(text);
+  if (n_sep > kCenterRoom - *used || n_text > kCenterRoom - *used - n_sep) return false;
+  memcpy(cl.center + *used, separator, n_sep);
+  memcpy(cl.center + *used + n_sep, text, n_text);
+  *used += n_sep + n_text;
+  cl.center[*used] = '\0';
+  return true;
+}
+
+// An argument that goes on a -c centre: a digit, or a sign directly
+// followed by a digit.
+bool continues_center(const char* arg) {
+  if (is_digit(arg[0])) return true;
+  return (arg[0] == '+' || arg[0] == '-') && is_digit(arg[1]);
+}
+
+}  // namespace
+
+int argument_error(const char* arg) {
+  err_printf("****Unknown argument: %s\n%s", arg, kUsageText);
+  return kExitOptionError;
+}
+
+int show_columns(const char*, const char*, ArgCursor&, CommandLine&) {
+  out_write(kColumnText, strlen(kColumnText));
+  return kExitHelp;
+}
+
+int show_usage(const char*, const char*, ArgCursor&, CommandLine&) {
+  err_printf("%s%s", kUsageText, kOptionSummary);
+  return kExitHelp;
+}
+
+int set_root(const char*, const char* value, ArgCursor&, CommandLine& cl) {
+  setenv("VORNroot", value, 1);
+  cl.program_path = nullptr;
+  cl.root_given = true;
+  return kRunGoesOn;
+}
+
+int set_box(const char* option, const char* value, ArgCursor&, CommandLine&) {
+  double width = 0.0, height = 0.0;
+  if (!(read_angle_pair(option, value, &width, &height) & kSecondValuePresent)) height = width;
+  settings.box_x = width / 2;
+  settings.box_y = height / 2;
+  set_box_row(field_table[kRowX], settings.box_x);
+  set_box_row(field_table[kRowY], settings.box_y);
+  return kRunGoesOn;
+}
+
+// The r row receives the limits but stays inactive: an active r row would
+// reject every record of the queries that compute no distance.
+int set_radius(const char* option, const char* value, ArgCursor&, CommandLine&) {
+  double lo = 0.0, hi = 0.0;
+  if (!(read_angle_pair(option, value, &lo, &hi) & kSecondValuePresent)) {
+    hi = lo;
+    lo = 0.0;
+  }
+  settings.search_radius = hi;
+  FieldEntry& row = field_table[kRowR];
+  row.min = trunc_to_int32(lo * row.scale);
+  row.max = trunc_to_int32(hi * row.scale);
+  return kRunGoesOn;
+}
+
+int set_bare_radius(const char* arg) {
+  double radius = 0.0, unused = 0.0;
+  parse_pair(arg, &radius, &unused);
+  settings.search_radius = radius / kArcminutesPerDegree;
+  return kRunGoesOn;
+}
+
+int set_center(const char*, const char* value, ArgCursor& args, CommandLine& cl) {
+  size_t used = 0;
+  bool fits = append_center(cl, &used, "", value);
+  while (fits && args.next < args.argc && continues_center(args.argv[args.next])) {
+    fits = append_center(cl, &used, " ", args.argv[args.next++]);
+  }
+  // A centre cut short would name another place; refuse it instead.
+  if (!fits) {
+    err_printf("****Center too long in -c argument (at most %d characters)\n%s", kLineSize - 1, kUsageText);
+    return kExitOptionError;
+  }
+  cl.target = cl.center;
+  return kRunGoesOn;
+}
+
+int set_edit_flags(const char*, const char* value, ArgCursor&, CommandLine&) {
+  settings.edit_flags = 0;
+  if (is_digit(value[0])) {
+    settings.edit_flags = leading_integer(value);
+    return kRunGoesOn;
+  }
+  for (const char* p = value; *p != '\0'; ++p) {
+    switch (*p) {
+      case 's':
+        settings.edit_flags |= kEditSexa;
+        break;
+      case 'i':
+        settings.edit_flags |= kEditNumber;
+        break;
+      case 'e':
+        settings.edit_flags |= kEditEpoch;
+        break;
+      case 'x':
+        settings.edit_flags |= kEditXY;
+        break;
+      case 'm':
+        settings.edit_flags |= kEditMas;
+        break;
+      case ' ':
+      case '.':
+      case 'd':
+        break;
+      default:
+        err_printf("****Bad argument: -e '%s'\n%s", p, kUsageText);
+        return kExitOptionError;
+    }
+  }
+  return kRunGoesOn;
+}
+
+int open_input(const char*, const char* value, ArgCursor&, CommandLine& cl) {
+  FILE* file = fopen(value, "r");
+  int err = errno;
+  // A folder opens for reading here but yields no lines; the run would end
+  // at once as if the input were empty.
+  struct stat st;
+  if (file != nullptr && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    fclose(file);
+    file = nullptr;
+    err = EISDIR;
+  }
+  if (file == nullptr) {
+    err_printf("%s: %s\n", value, strerror(err));
+    return kExitOptionError;
+  }
+  // An earlier -f file stays open; only the stream the targets come from changes.
+  cl.input = file;
+  return kRunGoesOn;
+}
+
+int set_number_mode(const char*, const char* value, ArgCursor&, CommandLine& cl) {
+  settings.query_mode = kModeNumber;
+  field_table[kRowI].active = 1;
+  if (value != nullptr) {
+    settings.overrun_verdict = kNumberOverrunStops;
+    cl.target = value;
+  }
+  return kRunGoesOn;
+}
+
+int set_limits(const char* option, const char* value, ArgCursor&, CommandLine&) {
+  double a = 0.0, b = 0.0;
+  int present = parse_pair(value, &a, &b);
+  if (set_field_limits(option[2], a, b, present) != 0) {
+    err_printf("****Unknown field in %s\n%s", option, kUsageText);
+    return kExitOptionError;
+  }
+  return kRunGoesOn;
+}
+
+int set_max_records(const char*, const char* value, ArgCursor&, CommandLine&) {
+  int32_t n = leading_integer(value);
+  settings.max_records = n > 0 ? n : 1;
+  return kRunGoesOn;
+}
+
+int set_sort(const char* option, const char* value, ArgCursor&, CommandLine&) {
+  if (set_sort_keys(value) != 0) {
+    const char* holder = value == option + 2 ? option : value;
+    err_printf("****Unknown field in -s %s\n%s", holder, kUsageText);
+    return kExitOptionError;
+  }
+  return kRunGoesOn;
+}
+
+int set_verbose(const char*, const char*, ArgCursor&, CommandLine&) {
+  settings.run_flags |= kRunVerbose;
+  return kRunGoesOn;
+}
+
+int set_whole_sky(const char*, const char*, ArgCursor&, CommandLine&) {
+  settings.whole_sky = 1;
+  settings.max_records = kWholeSkyMaxRecords;
+  return kRunGoesOn;
+}
+
+int set_zone_mode(const char*, const char* value, ArgCursor&, CommandLine& cl) {
+  settings.query_mode = kModeZone;
+  if (value != nullptr) {
+    settings.scan_scope = kScopeZone;
+    cl.target = value;
+  }
+  return kRunGoesOn;
+}

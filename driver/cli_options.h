@@ -1,0 +1,43 @@
+// The effects of the command-line options on the run settings, the field
+// table and the command-line state. Used by the option table of cli.cpp.
+#pragma once
+
+#include "driver/cli.h"
+
+constexpr int kExitHelp = 0;
+constexpr int kExitOptionError = 1;
+
+// The arguments still to be read; an option that takes values advances `next`.
+struct ArgCursor {
+  int argc;
+  char** argv;
+  int next;  // index of the next unread argument
+};
+
+// Every handler receives the option argument as typed, its value (nullptr
+// when it takes none or none followed), and the cursor for options that read
+// further arguments. Returns kRunGoesOn, or the exit status after printing
+// its text or message.
+using OptionHandler = int (*)(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+
+int show_columns(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int show_usage(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int set_root(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int set_box(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int set_radius(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int set_center(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int set_edit_flags(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int open_input(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int set_number_mode(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int set_limits(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int set_max_records(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int set_sort(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int set_verbose(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int set_whole_sky(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int set_zone_mode(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+
+// A bare number after the target: the search radius in arcminutes.
+int set_bare_radius(const char* arg);
+
+// Prints the argument error for `arg` with the usage text; returns its status.
+int argument_error(const char* arg);

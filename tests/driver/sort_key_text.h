@@ -1,0 +1,18 @@
+// Test helper: sort_keys as text, for comparing with the expected keys.
+#pragma once
+
+#include <string>
+
+#include "driver/record.h"
+
+// The letters of sort_keys up to the first empty slot, each after its row's
+// direction sign: "+m-r" for m ascending, then r descending.
+inline std::string sort_key_text() {
+  std::string s;
+  for (FieldEntry* key : sort_keys) {
+    if (key == nullptr) break;
+    s += key->sort_dir < 0 ? '-' : '+';
+    s += key->letter;
+  }
+  return s;
+}
