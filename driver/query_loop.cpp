@@ -3,9 +3,6 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
 
 #include "driver/input.h"
 #include "driver/parse.h"
@@ -30,12 +27,6 @@ const char* const kPromptNames[] = {"Center", "VORN-ID", "VORN Zone"};
 // The 32 printable ASCII characters that are neither letters, digits nor blank.
 bool is_punctuation(unsigned char c) {
   return c > ' ' && c < 127 && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
-}
-
-// The leading integer of a text: blanks, an optional sign, digits.
-int leading_integer(const char* text) {
-  long v = strtol(text, nullptr, 10);
-  return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
 }
 
 void print_header() {
@@ -107,6 +98,7 @@ void run_query_loop(CommandLine& cl) {
   const int mode = settings.query_mode >= kModeCenter && settings.query_mode <= kModeZone ? settings.query_mode : 0;
   bool last_pass = false;
   while (!last_pass) {
+    check_signal();
     if (settings.whole_sky || cl.target != cl.line) {
       last_pass = true;
     } else {
