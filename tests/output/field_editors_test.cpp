@@ -40,6 +40,12 @@ struct PositionCase {
   const char* deg;
 };
 
+void expect_styles(const PositionCase& c, Editor mas, Editor sexa, Editor deg) {
+  EXPECT_EQ(run_editor(mas, c.value), c.mas) << c.value;
+  EXPECT_EQ(run_editor(sexa, c.value), c.sexa) << c.value;
+  EXPECT_EQ(run_editor(deg, c.value), c.deg) << c.value;
+}
+
 TEST(EditRa, WritesEachStyle) {
   const PositionCase cases[] = {
       {0, "         0", "00:00:00.0000", "000.0000000"},
@@ -50,11 +56,7 @@ TEST(EditRa, WritesEachStyle) {
       {1295999998, "1295999998", "23:59:59.9999", "359.9999995"},
       {1295999999, "1295999999", "24:00:00.0000", "359.9999998"},
   };
-  for (const PositionCase& c : cases) {
-    EXPECT_EQ(run_editor(ra_mas, c.value), c.mas) << c.value;
-    EXPECT_EQ(run_editor(ra_sexa, c.value), c.sexa) << c.value;
-    EXPECT_EQ(run_editor(ra_deg, c.value), c.deg) << c.value;
-  }
+  for (const PositionCase& c : cases) expect_styles(c, ra_mas, ra_sexa, ra_deg);
 }
 
 TEST(EditSpd, WritesEachStyleWithMinusForDeclinationZero) {
@@ -68,11 +70,7 @@ TEST(EditSpd, WritesEachStyleWithMinusForDeclinationZero) {
       {345678901, " 345678901", "+06:01:18.901", "+06.0219170"},
       {648000000, " 648000000", "+90:00:00.000", "+90.0000000"},
   };
-  for (const PositionCase& c : cases) {
-    EXPECT_EQ(run_editor(spd_mas, c.value), c.mas) << c.value;
-    EXPECT_EQ(run_editor(spd_sexa, c.value), c.sexa) << c.value;
-    EXPECT_EQ(run_editor(spd_deg, c.value), c.deg) << c.value;
-  }
+  for (const PositionCase& c : cases) expect_styles(c, spd_mas, spd_sexa, spd_deg);
 }
 
 TEST(EditPosition, StyleIsFlagsAnd0x11WithMasWinning) {
