@@ -1,11 +1,11 @@
 // The record line and its field editors. Positions are turned into hours,
 // degrees, minutes and seconds by integer arithmetic alone, digit by digit;
-// the integer columns go through the hand-made conversions of digits.h. Every
-// editor writes a fixed number of characters whatever its value holds, so a
-// line never outgrows kRecordLineMax.
+// the integer columns go through the hand-made conversions of
+// format_digits.h. Every editor writes a fixed number of characters whatever
+// its value holds, so a line never outgrows kRecordLineMax.
 #include <cstring>
 
-#include "output/digits.h"
+#include "output/format_digits.h"
 #include "output/format.h"
 #include "output/out.h"
 
@@ -83,7 +83,7 @@ int edit_ra(char* dst, int32_t ra, int style) {
     dst[5] = ':';
     write_two(dst + 6, seconds);
     dst[8] = '.';
-    write_fixed(dst + 9, fraction, 4);
+    write_fixed<4>(dst + 9, fraction);
     return kSexaColumnWidth;
   }
   // Units of 1e-7 degree. 3a fits 32 unsigned bits for every RA of the
@@ -96,7 +96,7 @@ int edit_ra(char* dst, int32_t ra, int style) {
   dst[1] = digit(degrees / 10 % 10);
   dst[2] = digit(degrees % 10);
   dst[3] = '.';
-  write_fixed(dst + 4, v % kTenMillion, 7);
+  write_fixed<7>(dst + 4, v % kTenMillion);
   return kDegreesColumnWidth;
 }
 
@@ -116,44 +116,46 @@ int edit_spd(char* dst, int32_t spd, int style) {
     dst[6] = ':';
     write_two(dst + 7, static_cast<uint32_t>(u / kMasPerArcsec % 60));
     dst[9] = '.';
-    write_fixed(dst + 10, static_cast<uint32_t>(u % kMasPerArcsec), 3);
+    write_fixed<3>(dst + 10, static_cast<uint32_t>(u % kMasPerArcsec));
     return kSexaColumnWidth;
   }
   // Units of 1e-7 degree: the ceiling of 25d/9.
   const int64_t v = 3 * d - (6 * d) / 27;
   write_two(dst + 1, static_cast<uint32_t>(v / kTenMillion % 100));
   dst[3] = '.';
-  write_fixed(dst + 4, static_cast<uint32_t>(v % kTenMillion), 7);
+  write_fixed<7>(dst + 4, static_cast<uint32_t>(v % kTenMillion));
   return kDegreesColumnWidth;
 }
 
 int edit_mag(char* dst, int32_t mag) {
   if (mag < kMagLowest || mag > kMagHighest) return write_stars(dst, kMagWidth);
-  memcpy(dst, "  .  ", kMagWidth);
-  uint32_t m;
-  if (mag < 0) {
-    dst[0] = '-';
-    m = static_cast<uint32_t>(-mag);
+  const uint32_t m = static_cast<uint32_t>(mag < 0 ? -mag : mag);
+  // Hundreds of a magnitude take the first place when there are any; a
+  // minus sign can only stand there when there are none.
+  if (m >= 1000) {
+    dst[0] = digit(m / 1000);
   } else {
-    m = static_cast<uint32_t>(mag);
+    dst[0] = mag < 0 ? '-' : ' ';
   }
-  dst[4] = digit(m % 10);
-  dst[3] = digit(m / 10 % 10);
   dst[1] = digit(m / 100 % 10);
-  if (m / 1000 != 0) dst[0] = digit(m / 1000);
+  dst[2] = '.';
+  write_two(dst + 3, m % 100);
   return kMagWidth;
 }
 
 int edit_epoch(char* dst, int32_t epoch) {
   if (epoch < 0 || epoch > kEpochHighest) return write_stars(dst, kEpochWidth);
-  uint32_t e = static_cast<uint32_t>(epoch);
-  write_fixed(dst + 5, e % 1000, 3);
+  const uint32_t e = static_cast<uint32_t>(epoch);
+  write_fixed<3>(dst + 5, e % 1000);
   dst[4] = '.';
-  e /= 1000;
   // The whole years, with no zero before the point of an epoch below 1 year.
-  int i = 3;
-  for (; e > 0; e /= 10) dst[i--] = digit(e % 10);
-  for (; i >= 0; --i) dst[i] = ' ';
+  const uint32_t years = e / 1000;
+  if (years >= 1000) {
+    write_fixed<4>(dst, years);
+  } else {
+    dst[0] = ' ';
+    memcpy(dst + 1, years == 0 ? "   " : digits::kSmall.text[years], 3);
+  }
   return kEpochWidth;
 }
 
@@ -164,49 +166,56 @@ int edit_dist(char* dst, int32_t value) {
   // most 2^31, so adding 5 cannot wrap.
   const uint32_t h = (u + 5) / 10;
   const uint32_t whole = h / 100;
-  const int len = (negative ? 1 : 0) + digits::count_digits(whole) + 3;
-  const int total = len < kDistMinWidth ? kDistMinWidth : len;
+  // Up to 99999.99 arcseconds (1000000 with a sign) the text fits the 9
+  // characters of the column; a longer one widens it.
+  constexpr uint32_t kFitsColumn = 100000;
+  int total = kDistMinWidth;
+  if (whole >= kFitsColumn) {
+    const int len = (negative ? 1 : 0) + digits::count_digits(whole) + 3;
+    if (len > total) total = len;
+  }
+  memcpy(dst, "         ", kDistMinWidth);
   char* end = dst + total;
   write_two(end - 2, h % 100);
   end[-3] = '.';
   char* p = digits::write_digits_backward(end - 3, whole);
-  if (negative) *--p = '-';
-  while (p > dst) *--p = ' ';
+  if (negative) p[-1] = '-';
   return total;
 }
 
 int format_record(char* dst, const StarRecord& rec, int flags) {
   using digits::kPadBlank;
+  using digits::kPadPlus;
   using digits::put_int;
   using digits::put_tenths;
   char* p = dst;
   if (flags & kEditNumber) {
-    p += put_int(p, rec.number, 8, digits::kPadZero);  // "%08d "
+    p += put_int<8, digits::kPadZero>(p, rec.number);  // "%08d "
     *p++ = ' ';
   }
   const int style = flags & (kEditSexa | kEditMas);
   p += edit_ra(p, rec.ra, style);
   p += edit_spd(p, rec.spd, style);
   *p++ = ' ';  // " %3d %3d"
-  p += put_int(p, rec.sig_ra, 3, kPadBlank);
+  p += put_int<3, kPadBlank>(p, rec.sig_ra);
   *p++ = ' ';
-  p += put_int(p, rec.sig_dec, 3, kPadBlank);
+  p += put_int<3, kPadBlank>(p, rec.sig_dec);
   *p++ = ' ';
   p += edit_mag(p, rec.mag);
   *p++ = ' ';  // " %2d "
-  p += put_int(p, rec.nobs, 2, kPadBlank);
+  p += put_int<2, kPadBlank>(p, rec.nobs);
   *p++ = ' ';
   p += edit_epoch(p, rec.epoch);
   *p++ = ' ';  // " %+7d" twice, then the point
-  p += put_tenths(p, rec.pm_ra, 7, digits::kPadPlus);
+  p += put_tenths<7, kPadPlus>(p, rec.pm_ra);
   *p++ = ' ';
-  p += put_tenths(p, rec.pm_dec, 7, digits::kPadPlus);
+  p += put_tenths<7, kPadPlus>(p, rec.pm_dec);
   *p++ = ' ';  // " %3d" twice, then the point
-  p += put_tenths(p, rec.sig_pm_ra, 3, kPadBlank);
+  p += put_tenths<3, kPadBlank>(p, rec.sig_pm_ra);
   *p++ = ' ';
-  p += put_tenths(p, rec.sig_pm_dec, 3, kPadBlank);
+  p += put_tenths<3, kPadBlank>(p, rec.sig_pm_dec);
   *p++ = ' ';  // " %2d"
-  p += put_int(p, rec.ncat, 2, kPadBlank);
+  p += put_int<2, kPadBlank>(p, rec.ncat);
   // Records of number, zone and whole-sky targets carry no distance, and
   // their lines end here whatever the flags ask for.
   if (rec.dist >= 0) {

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "output/digits.h"
+#include "output/format_digits.h"
 #include "output/format.h"
 
 namespace {
@@ -175,22 +175,23 @@ TEST(EditDist, MatchesRoundedHundredthsForRandomValues) {
 // The proper motion columns: the converted text with a point put before its
 // last character.
 TEST(DecimalInsertion, PutsThePointBeforeTheLastDigit) {
+  using Conversion = int (*)(char*, int32_t);
+  const Conversion motion = digits::put_tenths<7, digits::kPadPlus>;  // " %+7d" without its blank
+  const Conversion error = digits::put_tenths<3, digits::kPadBlank>;  // " %3d" without its blank
   struct Case {
+    Conversion conv;
     int32_t value;
-    int width;
-    digits::IntPad pad;
     const char* want;
   } cases[] = {
-      {-123, 7, digits::kPadPlus, "   -12.3"}, {45, 7, digits::kPadPlus, "    +4.5"},
-      {5, 7, digits::kPadPlus, "     +.5"},   {0, 7, digits::kPadPlus, "     +.0"},
-      {-7, 7, digits::kPadPlus, "     -.7"},   {56, 3, digits::kPadBlank, " 5.6"},
-      {7, 3, digits::kPadBlank, "  .7"},       {0, 3, digits::kPadBlank, "  .0"},
-      {123, 3, digits::kPadBlank, "12.3"},     {INT32_MIN, 7, digits::kPadPlus, "-214748364.8"},
-      {-32768, 3, digits::kPadBlank, "-3276.8"},
+      {motion, -123, "   -12.3"}, {motion, 45, "    +4.5"}, {motion, 5, "     +.5"},
+      {motion, 0, "     +.0"},   {motion, -7, "     -.7"}, {motion, INT32_MIN, "-214748364.8"},
+      {motion, 999999, "+99999.9"}, {motion, 1000000, "+100000.0"},
+      {error, 56, " 5.6"},        {error, 7, "  .7"},       {error, 0, "  .0"},
+      {error, 123, "12.3"},       {error, -32768, "-3276.8"}, {error, -99, "-9.9"}, {error, -100, "-10.0"},
   };
   for (const Case& c : cases) {
     char buf[32];
-    int n = digits::put_tenths(buf, c.value, c.width, c.pad);
+    int n = c.conv(buf, c.value);
     EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), c.want) << c.value;
   }
 }
