@@ -62,15 +62,14 @@ bool resize_pool(int32_t nodes) {
   return true;
 }
 
-// Pool node `index` (= counters.kept), growing the pool when it is full. A
-// refusal of memory ends the run: the records kept so far cannot be sorted.
-ResultNode* claim_node(int32_t index, int32_t max_records) {
-  if (index >= results.capacity) {
-    int32_t want = results.capacity > max_records / 2 ? max_records : results.capacity * 2;
-    if (want < 16) want = max_records < 16 ? max_records : 16;
-    if (!resize_pool(want)) vorn_exit(1);
-  }
-  return &results.pool[index];
+// Makes sure pool node `index` (= counters.kept) exists, doubling the pool
+// when it is full. A refusal of memory ends the run: the target's sorted
+// answer could not be completed.
+void make_room_for(int32_t index, int32_t max_records) {
+  if (index < results.capacity) return;
+  int32_t want = results.capacity > max_records / 2 ? max_records : results.capacity * 2;
+  if (want < 16) want = max_records < 16 ? max_records : 16;
+  if (!resize_pool(want)) vorn_exit(1);
 }
 
 int compare_with(StarRecord* rec, int32_t node) { return compare_records(rec, &results.pool[node].rec); }
@@ -168,7 +167,7 @@ int insert_result(const StarRecord& in) {
     }
   } else {
     node = n;
-    claim_node(node, max_records);
+    make_room_for(node, max_records);
     counters.kept++;
   }
 
