@@ -26,6 +26,8 @@ const char* edit_record(const StarRecord& rec, int flags);
 // Writes the record line of rec into dst (room for kRecordLineMax bytes, no
 // NUL written) and returns its length. The hot path of every query.
 int format_record(char* dst, const StarRecord& rec, int flags);
+// The record line of rec and a newline, written to standard output.
+void write_record_line(const StarRecord& rec, int flags);
 // The default visitor: the line with flags 3 and a newline on standard output; returns 1.
 int print_record(StarRecord* rec);
 

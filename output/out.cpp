@@ -70,6 +70,12 @@ char* out_reserve(size_t n) {
 
 void out_commit(size_t n) { out_used += n; }
 
+std::string out_take_buffered() {
+  std::string bytes(out_buffer, out_used);
+  out_used = 0;
+  return bytes;
+}
+
 void out_printf(const char* format, ...) {
   char text[kOutReserveMax];
   va_list ap;

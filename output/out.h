@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <string>
 
 // Appends bytes to the output buffer, flushing it when full.
 void out_write(const char* data, size_t n);
@@ -18,6 +19,8 @@ void out_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // the signal path (status 13, no message); any other write error prints a
 // "****" message and ends the run with status 1.
 void out_flush();
+// For tests: what the buffer holds, which is then dropped unwritten.
+std::string out_take_buffered();
 // Messages: standard output is flushed first, so the two streams interleave
 // in the order the lines were produced.
 void err_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -18,6 +18,9 @@ void reset_counters();
 // Reserves the node pool for max_records nodes (sorted mode, before the first
 // target). Returns 0, or -1 after a "****" message when memory is refused.
 int reserve_result_pool(int32_t max_records);
+// Frees the node pool; the next record or reservation obtains a new one.
+// Requires an empty list (after print_results).
+void release_result_pool();
 // Compares on the first sort key: negative when a is printed before b.
 int compare_records(StarRecord* a, StarRecord* b);
 // The visitor of every walk: filter, count, then print or file the record.

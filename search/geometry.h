@@ -3,6 +3,8 @@
 // the per-record work.
 #pragma once
 
+#include <cstdint>
+
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 
@@ -27,3 +29,15 @@ Vec3 unit_vector(double ra_deg, double dec_deg);
 Mat3 center_rotation(double ra_deg, double dec_deg);
 // out = m * in; `out` may be `in`.
 void rotate(const Mat3& m, const Vec3& in, Vec3* out);
+
+// Chord and angle on the unit sphere: an angle (radians) has the chord
+// 2 sin(angle/2); a chord k belongs to the angle 2 asin(k/2).
+double chord_of_angle(double angle_rad);
+double angle_of_chord(double chord);
+
+// The gnomonic projection of the unit vector v on the plane touching the
+// sphere at the target centre (geometry.rotation), in mas as measured at the
+// centre: x towards East, y towards North, truncated toward zero. Returns
+// false and leaves x and y alone when v does not lie on the centre's side of
+// the sphere, which is always so while no centre is set (zero rotation).
+bool project(const Vec3& v, int32_t* x, int32_t* y);

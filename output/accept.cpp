@@ -1,0 +1,63 @@
+// The visitor that every walk offers its records to, and the comparison on
+// the first sort key.
+#include <cstdint>
+
+#include "driver/settings.h"
+#include "output/format.h"
+#include "output/result_list.h"
+#include "search/filter.h"
+
+namespace {
+
+// The compared field of the sort key's letter, widened to 64 bits.
+int64_t key_value(char letter, StarRecord* rec) {
+  switch (letter) {
+    case 'a': return rec->ra;
+    case 'c': return rec->ncat;
+    case 'd': return rec->spd;
+    case 'e': return rec->epoch;
+    case 'i': return rec->number;
+    case 'm': return rec->mag;
+    case 'o': return rec->nobs;
+    case 'p':
+      if (rec->pm_total < 0) rec->pm_total = compute_pm_total(rec->pm_ra, rec->pm_dec);
+      return rec->pm_total;
+    case 'r': return rec->dist;
+    case 'x': return rec->x;
+    case 'y': return rec->y;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int compare_records(StarRecord* a, StarRecord* b) {
+  const FieldEntry* key = sort_keys[0];
+  if (key == nullptr) return 0;
+  // The difference is taken in 64 bits and held to the 32-bit range: within
+  // the catalogue's ranges it is the plain difference, and a value beyond
+  // them (a projection, an epoch of a damaged record) cannot wrap around and
+  // turn the order upside down.
+  int64_t diff = key->sort_dir * (key_value(key->letter, a) - key_value(key->letter, b));
+  if (diff > INT32_MAX) diff = INT32_MAX;
+  if (diff < INT32_MIN) diff = INT32_MIN;
+  return static_cast<int>(diff);
+}
+
+int accept_record(StarRecord* rec) {
+  const int verdict = filter_record(rec);
+  if (verdict <= 0) return verdict;
+  counters.matches++;
+  if (sort_keys[0] != nullptr) {
+    insert_result(*rec);
+    return 0;
+  }
+  // Unsorted: the first match beyond max_records stops the walk unprinted.
+  if (counters.kept >= settings.max_records) {
+    counters.truncated++;
+    return -1;
+  }
+  counters.kept++;
+  write_record_line(*rec, settings.edit_flags);
+  return 0;
+}

@@ -1,0 +1,201 @@
+// The bounded sorted result list. Nodes live in one pool and are linked by
+// index, so the pool can grow (by reallocation) when max_records is too large
+// to reserve at once. Along the links the list runs from the greatest record
+// kept, printed last, to the least, printed first; the list always consists
+// of exactly the pool nodes 0 to counters.kept - 1.
+#include "output/result_list.h"
+
+#include <cstdlib>
+
+#include "driver/settings.h"
+#include "output/format.h"
+#include "output/out.h"
+
+TargetCounters counters;
+
+namespace {
+
+constexpr int32_t kNoNode = -1;
+
+// A pool up to this size (about 60 MB) is reserved whole before the first
+// target; a larger max_records (-whole sets 999999999) starts here and
+// doubles as records arrive, never beyond max_records.
+constexpr int32_t kPoolReserveMax = 1 << 20;
+
+// Random probes start only at this size: below it the walk from the best of
+// the head and the last-inserted node is short enough.
+constexpr int32_t kSampleFrom = 256;
+
+struct ResultNode {
+  int32_t next;
+  StarRecord rec;
+};
+
+struct ResultList {
+  ResultNode* pool = nullptr;
+  int32_t capacity = 0;
+  int32_t head = kNoNode;
+  int32_t last = kNoNode;  // the node most recently filled
+  // A fixed-seed xorshift generator: never seeded, so runs repeat exactly.
+  uint32_t random_state = 2463534242u;
+};
+ResultList results;
+
+uint32_t next_random() {
+  uint32_t x = results.random_state;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  results.random_state = x;
+  return x;
+}
+
+// Makes room for `nodes` nodes; the nodes already filled keep their indices.
+bool resize_pool(int32_t nodes) {
+  void* grown = realloc(results.pool, static_cast<size_t>(nodes) * sizeof(ResultNode));
+  if (grown == nullptr) {
+    err_printf("****Not enough memory to keep %d sorted records\n", nodes);
+    return false;
+  }
+  results.pool = static_cast<ResultNode*>(grown);
+  results.capacity = nodes;
+  return true;
+}
+
+// Makes sure pool node `index` (= counters.kept) exists, doubling the pool
+// when it is full. A refusal of memory ends the run: the target's sorted
+// answer could not be completed.
+void make_room_for(int32_t index, int32_t max_records) {
+  if (index < results.capacity) return;
+  int32_t want = results.capacity > max_records / 2 ? max_records : results.capacity * 2;
+  if (want < 16) want = max_records < 16 ? max_records : 16;
+  if (!resize_pool(want)) vorn_exit(1);
+}
+
+int compare_with(StarRecord* rec, int32_t node) { return compare_records(rec, &results.pool[node].rec); }
+
+}  // namespace
+
+void reset_counters() { counters = TargetCounters{}; }
+
+int reserve_result_pool(int32_t max_records) {
+  const int32_t nodes = max_records < kPoolReserveMax ? max_records : kPoolReserveMax;
+  if (nodes <= results.capacity) return 0;
+  return resize_pool(nodes) ? 0 : -1;
+}
+
+void release_result_pool() {
+  free(results.pool);
+  results.pool = nullptr;
+  results.capacity = 0;
+}
+
+int insert_result(const StarRecord& in) {
+  // A working copy: the comparison of key p stores pm_total into it, and the
+  // value travels with the record into the list.
+  StarRecord rec = in;
+  const int32_t max_records = settings.max_records;
+  const int32_t n = counters.kept;
+  ResultNode* const pool = results.pool;
+
+  // A full list drops a record that is not below its greatest one; an equal
+  // record is dropped too, and the earlier one stays.
+  if (n >= max_records && (results.head == kNoNode || compare_with(&rec, results.head) >= 0)) {
+    counters.truncated++;
+    return 0;
+  }
+
+  int32_t pred = kNoNode;
+  int32_t succ = kNoNode;
+  bool placed = false;
+  // The best start for the walk: the node below which rec lies most closely.
+  int32_t start = kNoNode;
+  int best = 0;
+
+  // Records arriving in (or against) sort order land next to the last one.
+  if (results.last != kNoNode) {
+    const int v = compare_with(&rec, results.last);
+    if (v == 0) {
+      pred = results.last;
+      succ = pool[pred].next;
+      placed = true;
+    } else if (v < 0) {
+      start = results.last;
+      best = v;
+    }
+  }
+
+  // Random probes keep the walk short for records arriving in any order:
+  // as many as n / 8 has bits.
+  if (!placed && n >= kSampleFrom) {
+    for (int32_t t = n / 8; t != 0; t /= 2) {
+      const int32_t probe = static_cast<int32_t>(next_random() % static_cast<uint32_t>(n));
+      const int w = compare_with(&rec, probe);
+      if (w == 0) {
+        pred = probe;
+        succ = pool[probe].next;
+        placed = true;
+        break;
+      }
+      if (w < 0 && (start == kNoNode || w > best)) {
+        start = probe;
+        best = w;
+      }
+    }
+  }
+
+  // The walk puts rec before every equal record it meets. A start other than
+  // the head compares negative, so the walk passes it and pred is set.
+  if (!placed) {
+    int32_t cur = start == kNoNode ? results.head : start;
+    while (cur != kNoNode && compare_with(&rec, cur) < 0) {
+      pred = cur;
+      cur = pool[cur].next;
+    }
+    succ = cur;
+  }
+
+  int32_t node;
+  if (n >= max_records) {
+    // Full: the greatest record is lost and its node takes the new one.
+    counters.truncated++;
+    node = results.head;
+    if (pred == results.head) {
+      pred = kNoNode;
+    } else {
+      results.head = pool[node].next;
+    }
+  } else {
+    node = n;
+    make_room_for(node, max_records);
+    counters.kept++;
+  }
+
+  ResultNode* const slot = &results.pool[node];  // the pool may have moved
+  results.last = node;
+  slot->rec = rec;
+  slot->next = succ;
+  if (pred != kNoNode) {
+    results.pool[pred].next = node;
+  } else {
+    results.head = node;
+  }
+  return 1;
+}
+
+void print_results() {
+  // Reversed in place, the links run from the record printed first.
+  int32_t prev = kNoNode;
+  int32_t cur = results.head;
+  while (cur != kNoNode) {
+    const int32_t next = results.pool[cur].next;
+    results.pool[cur].next = prev;
+    prev = cur;
+    cur = next;
+  }
+  for (int32_t i = prev; i != kNoNode; i = results.pool[i].next) {
+    write_record_line(results.pool[i].rec, settings.edit_flags);
+  }
+  results.head = kNoNode;
+  results.last = kNoNode;
+}
