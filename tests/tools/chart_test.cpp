@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
+#include "tools/tool_run.h"
 #include "tools/chart/center_text.h"
 #include "tools/chart/svg_chart.h"
 #include "tools/listing_samples.h"
@@ -50,11 +50,8 @@ TEST(ScaleBar, TakesTheLongestRoundLengthWithinAQuarterOfTheField) {
   for (const Case& c : cases) EXPECT_EQ(scale_bar_length(c.half_width), c.length) << c.half_width;
 }
 
-const std::string kChart = std::string(VORN_BIN_DIR) + "/vorn-chart";
-
 RunResult run_chart(std::vector<std::string> args, const std::string& input) {
-  args.insert(args.begin(), kChart);
-  return run_program(args, input);
+  return run_tool("vorn-chart", std::move(args), input);
 }
 
 const std::string kHeaderNumberXY =
@@ -206,13 +203,7 @@ TEST(Chart, DrawsTheTargetChosenFromSeveral) {
 }
 
 TEST(Chart, RefusesWhatItCannotDrawWithAClearMessage) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-    std::string input;
-    int status;
-    const char* message;
-  } cases[] = {
+  expect_refusals("vorn-chart", {
       {"number target",
        {},
        lines({"#VORN 12345678", samples::kHeaderDegrees, samples::kRecordDegreesNoDistance}), 2,
@@ -244,14 +235,7 @@ TEST(Chart, RefusesWhatItCannotDrawWithAClearMessage) {
        "****vorn-chart: bad value for --target: '0'"},
       {"radius without value", {"-r"}, kThreeStars, 1,
        "****vorn-chart: option needs a value: -r\nUsage: vorn-chart"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    RunResult r = run_chart(c.args, c.input);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-    EXPECT_EQ(r.out, "");
-  }
+  });
 }
 
 }  // namespace

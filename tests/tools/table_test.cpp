@@ -5,18 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
+#include "tools/tool_run.h"
 #include "tools/listing_samples.h"
 
 namespace {
 
 using samples::lines;
 
-const std::string kTable = std::string(VORN_BIN_DIR) + "/vorn-table";
-
 RunResult run_table(std::vector<std::string> args, const std::string& input) {
-  args.insert(args.begin(), kTable);
-  return run_program(args, input);
+  return run_tool("vorn-table", std::move(args), input);
 }
 
 const std::string kNames =
@@ -197,13 +194,7 @@ TEST(Table, VotableStaysWellFormedWhateverBytesTheTargetHolds) {
 }
 
 TEST(Table, BadInputIsRefusedWithTheLineNumber) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-    std::string input;
-    int status;
-    const char* message;
-  } cases[] = {
+  expect_refusals("vorn-table", {
       {"record before header", {}, lines({"#Center: 10 -30", samples::kRecordDegrees}), 2,
        "****vorn-table: line 2: a record line before any column header line\n"},
       {"damaged record",
@@ -231,13 +222,7 @@ TEST(Table, BadInputIsRefusedWithTheLineNumber) {
        "****vorn-table: option takes no value: --comments=yes\n"},
       {"bare argument", {"listing.txt"}, "", 1,
        "****vorn-table: unexpected argument: listing.txt\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    RunResult r = run_table(c.args, c.input);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-  }
+  });
 }
 
 TEST(Table, HelpListsEveryOptionOnStandardOutput) {
