@@ -291,3 +291,41 @@ TEST(Listing, RefusesDamagedRecordLinesNamingLineAndColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every record line of every layout, damaged one byte at a time: each is
+// either read or refused with a message, never read past its end (the
+// sanitizer builds watch for that).
+TEST(Listing, DamagedRecordLinesAreReadOrRefusedCleanly) {
+  struct Sample {
+    const std::string& line;
+    ListingLayout layout;
+  } lines[] = {
+      {samples::kRecordDegrees, {true, PosStyle::degrees, false}},
+      {samples::kRecordSexa, {false, PosStyle::sexagesimal, false}},
+      {samples::kRecordMasNumber, {true, PosStyle::mas, false}},
+      {samples::kRecordSexaNumberXY, {true, PosStyle::sexagesimal, true}},
+  };
+  const char damage[] = {'\0', ' ', '9', '.', '-', ';', '\xff'};
+  for (const Sample& s : lines) {
+    for (size_t pos = 0; pos <= s.line.size(); ++pos) {
+      for (char d : damage) {
+        std::string line = s.line;
+        if (pos < line.size()) {
+          line[pos] = d;
+        } else {
+          line.resize(pos / 2);  // also every cut of the line
+        }
+        ListingRecord rec;
+        testing::internal::CaptureStderr();
+        int result = parse_record(line, s.layout, 7, &rec);
+        std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(result == 0 || result == -1);
+        EXPECT_EQ(result == -1, err.rfind("****vorn", 0) == 0) << line << "\n" << err;
+      }
+    }
+  }
+}
+
+}  // namespace
