@@ -14,7 +14,7 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kArcsecPerRadian = 206264.80624709636;
 
 int data_error(long line_number, const char* what) {
-  std::fprintf(stderr, "****%s: line %ld: %s\n", listing_tool_name, line_number, what);
+  listing_error(line_number, "%s", what);
   return kStatusInput;
 }
 

@@ -103,3 +103,7 @@ LineKind classify_line(std::string_view line, ListingLayout* layout, TargetInfo*
 
 // The program name that messages begin with ("****vorn-table: ...").
 extern const char* listing_tool_name;
+
+// Prints "****<tool>: line N: <message>" and a line end on standard error.
+void listing_error(long line_number, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));

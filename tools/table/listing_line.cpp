@@ -1,5 +1,7 @@
 // Layouts, header lines and the classification of listing lines.
 #include <array>
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 
 #include "tools/table/listing.h"
@@ -42,6 +44,15 @@ const std::array<std::string, kLayoutCount>& all_headers() {
 }
 
 }  // namespace
+
+void listing_error(long line_number, const char* format, ...) {
+  std::fprintf(stderr, "****%s: line %ld: ", listing_tool_name, line_number);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+}
 
 bool operator==(const ListingLayout& a, const ListingLayout& b) {
   return a.number == b.number && a.style == b.style && a.xy == b.xy;

@@ -2,8 +2,6 @@
 // have fixed widths; every column after them begins with at least one
 // blank, so the rest of the line is read as blank-separated values, which
 // also accepts a column that a large value has widened.
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "tools/table/columns.h"
@@ -55,15 +53,6 @@ Fixed* value_field(ListingRecord* rec, ColumnId id) {
     default:
       return nullptr;
   }
-}
-
-void record_error(long line_number, const char* format, ...) {
-  std::fprintf(stderr, "****%s: line %ld: ", listing_tool_name, line_number);
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-  std::fputc('\n', stderr);
 }
 
 // True when text has the pattern's length and, position by position, a
@@ -178,10 +167,10 @@ int parse_value(std::string_view token, ColumnId id, long line_number, ListingRe
   if (parse_fixed(token, column.decimals, field) != 0 ||
       (column.decimals == 0 && (field->units > kInt32Max || field->units < -kInt32Max - 1))) {
     if (column.decimals == 0) {
-      record_error(line_number, "column '%s' is not a 32-bit integer: '%.*s'", column.name,
+      listing_error(line_number, "column '%s' is not a 32-bit integer: '%.*s'", column.name,
                    static_cast<int>(token.size()), token.data());
     } else {
-      record_error(line_number, "column '%s' is not a number with %d decimals: '%.*s'",
+      listing_error(line_number, "column '%s' is not a number with %d decimals: '%.*s'",
                    column.name, column.decimals, static_cast<int>(token.size()), token.data());
     }
     return -1;
@@ -216,7 +205,7 @@ int parse_record(std::string_view line, const ListingLayout& layout, long line_n
     int64_t number = 0;
     if (blank == std::string_view::npos ||
         parse_digits(line.substr(0, blank), &number) != 0 || number > kInt32Max) {
-      record_error(line_number, "the line does not begin with a star number and a blank");
+      listing_error(line_number, "the line does not begin with a star number and a blank");
       return -1;
     }
     rec->number = number;
@@ -224,19 +213,19 @@ int parse_record(std::string_view line, const ListingLayout& layout, long line_n
   }
   size_t width = static_cast<size_t>(position_width(layout.style));
   if (line.size() < pos + 2 * width) {
-    record_error(line_number, "the line is too short to hold the position in %s",
+    listing_error(line_number, "the line is too short to hold the position in %s",
                  notation_name(layout.style));
     return -1;
   }
   rec->ra_text = line.substr(pos, width);
   rec->dec_text = line.substr(pos + width, width);
   if (parse_ra(rec->ra_text, layout.style, rec) != 0) {
-    record_error(line_number, "column 'ra' does not hold a right ascension in %s: '%.*s'",
+    listing_error(line_number, "column 'ra' does not hold a right ascension in %s: '%.*s'",
                  notation_name(layout.style), static_cast<int>(width), rec->ra_text.data());
     return -1;
   }
   if (parse_dec(rec->dec_text, layout.style, rec) != 0) {
-    record_error(line_number, "column 'dec' does not hold a %s in %s: '%.*s'",
+    listing_error(line_number, "column 'dec' does not hold a %s in %s: '%.*s'",
                  layout.style == PosStyle::mas ? "south polar distance" : "declination",
                  notation_name(layout.style), static_cast<int>(width), rec->dec_text.data());
     return -1;
@@ -250,7 +239,7 @@ int parse_record(std::string_view line, const ListingLayout& layout, long line_n
   bool complete = count == kValueCount ||
                   (count == kValueCount + 1 + distance_count && tokens[kValueCount] == ";");
   if (!complete) {
-    record_error(line_number,
+    listing_error(line_number,
                  "expected %d columns after the position, then optionally ';' and %s",
                  kValueCount, layout.xy ? "x and y" : "the distance");
     return -1;

@@ -65,7 +65,7 @@ int read_options(int argc, char** argv, TableWriter& w) {
 }
 
 int input_error(long line_number, const char* what) {
-  std::fprintf(stderr, "****%s: line %ld: %s\n", listing_tool_name, line_number, what);
+  listing_error(line_number, "%s", what);
   return kStatusInput;
 }
 
@@ -89,10 +89,10 @@ int run(TableWriter& w) {
         if (!w.started) {
           writer_begin(w, layout, line_number);
         } else if (!(layout == w.layout)) {
-          std::fprintf(stderr,
-                       "****%s: line %ld: the column layout differs from that of line %ld; "
-                       "one table holds the listing of one set of edit flags\n",
-                       listing_tool_name, line_number, w.layout_line);
+          listing_error(line_number,
+                        "the column layout differs from that of line %ld; one table holds the "
+                        "listing of one set of edit flags",
+                        w.layout_line);
           return kStatusInput;
         }
         break;
