@@ -6,6 +6,7 @@
 
 #include "output/out.h"
 #include "store/chunk_check.h"
+#include "store/chunk_fence.h"
 #include "store/store_internal.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr int64_t kBufferStepMask = 0xFFFF;
 // Room for `extent` bytes in the chunk buffer; false after a message when it
 // cannot be had.
 bool reserve_buffer(int64_t extent, int slot) {
+  OPEN_BYTES(store.buffer, store.buffer_capacity);
   if (store.buffer_capacity >= static_cast<uint64_t>(extent)) return true;
   size_t capacity = static_cast<size_t>((extent | kBufferStepMask) + 1);
   free(store.buffer);
@@ -84,6 +86,7 @@ ChunkLoad load_chunk(int k) {
   // From here on the buffer is overwritten: any failure leaves no chunk loaded.
   clear_chunk_state();
   if (!reserve_buffer(extent, k)) return kChunkFailed;
+  FENCE_BYTES(store.buffer + extent, store.buffer_capacity - static_cast<size_t>(extent));
   ssize_t got = store_read_fully(store.fd, store.buffer, static_cast<size_t>(extent));
   if (got != extent) {
     int err = errno;

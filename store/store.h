@@ -82,8 +82,9 @@ int vorn_zopen(int n);
 int read_chunk(int k);
 // Closes the open zone and clears the zone and chunk state.
 void store_close();
-// Closes the catalogue and forgets the root, so that the next operation
-// initialises the store again from VORNroot. The chunk buffer is kept.
+// Puts the store back to its state at program start: the catalogue closed,
+// the root forgotten (the next operation reads VORNroot again), the path and
+// chunk buffers released. The tool itself never calls it; tests do.
 void store_reset();
 
 // Decodes the record at the cursor into rec; requires a loaded chunk and the

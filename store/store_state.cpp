@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "output/out.h"
+#include "store/chunk_fence.h"
 #include "store/store_internal.h"
 
 StoreState store;
@@ -99,7 +100,11 @@ void store_reset() {
   store_close();
   free(store.root);
   free(store.path);
+  OPEN_BYTES(store.buffer, store.buffer_capacity);
+  free(store.buffer);
   store.root = nullptr;
   store.path = nullptr;
   store.path_capacity = 0;
+  store.buffer = nullptr;
+  store.buffer_capacity = 0;
 }

@@ -4,7 +4,22 @@
 
 #include "driver/settings.h"
 #include "output/out.h"
+#include "store/chunk_fence.h"
 #include "store/zone_format.h"
+
+#ifdef VORN_FENCE_CHUNKS
+#include <sanitizer/common_interface_defs.h>
+#include <unistd.h>
+
+namespace {
+// Sanitizer reports go to the real standard error even while a test
+// captures it, so that a fault inside a captured call is not lost.
+const bool kReportsKept = [] {
+  __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(dup(2))));
+  return true;
+}();
+}  // namespace
+#endif
 
 const std::vector<int> kFixtureZones = {1, 2, 5, 12, 13, 168, 169};
 
