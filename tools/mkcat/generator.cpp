@@ -25,12 +25,10 @@ bool prepare_directory(const std::string& dir) {
     return false;
   }
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    fprintf(stderr, "****Can't write zone files in %s: %s\n", dir.c_str(), errno != 0 ? strerror(errno) : "not a directory");
-    return false;
-  }
-  if (access(dir.c_str(), W_OK | X_OK) != 0) {
-    fprintf(stderr, "****Can't write zone files in %s: %s\n", dir.c_str(), strerror(errno));
+  int err = stat(dir.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (err == 0 && access(dir.c_str(), W_OK | X_OK) != 0) err = errno;
+  if (err != 0) {
+    fprintf(stderr, "****Can't write zone files in %s: %s\n", dir.c_str(), strerror(err));
     return false;
   }
   return true;
