@@ -1,19 +1,19 @@
 // Checks of a loaded chunk against the bytes that were read for it. A chunk
-// that passes can be decoded record by record without any further bounds
-// test: every offset, count and escape index has been verified here once.
+// that passes has its header, side tables and records inside those bytes;
+// the escape codes of its records are checked when a record is decoded.
 #include "store/chunk_check.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 #include "output/out.h"
-#include "store/record_decode.h"
 
 namespace {
 
 constexpr int kLastChunkNumber = kChunkSlots - 1;
 
-void bad_chunk(int slot, const char* format, ...) __attribute__((format(printf, 2, 3)));
+}  // namespace
+
 void bad_chunk(int slot, const char* format, ...) {
   char why[256];
   va_list ap;
@@ -22,36 +22,6 @@ void bad_chunk(int slot, const char* format, ...) {
   va_end(ap);
   err_printf("****Bad chunk %d of file %s: %s\n", slot, store.path, why);
 }
-
-// The first escape code of the records that indexes past its table, as a
-// record number and a field name; -1 when every code is in range.
-int32_t find_bad_escape(const uint8_t* records, int32_t count, int record_length, const ChunkLayout& c,
-                        const char** field, uint32_t* code) {
-  // An 18-byte record holds the fields of a 17-byte one a byte further on.
-  const uint8_t* p = records + (record_length - kRecordLength17);
-  for (int32_t i = 0; i < count; ++i, p += record_length) {
-    uint32_t mag = packed::mag_code(p);
-    if (mag >= kMagEscapeFirst && mag - kMagEscapeFirst >= static_cast<uint32_t>(c.mag_count)) {
-      *field = "mag_code";
-      *code = mag;
-      return i;
-    }
-    const uint32_t pm[2] = {packed::pm_ra_code(p), packed::pm_dec_code(p)};
-    for (int k = 0; k < 2; ++k) {
-      if ((pm[k] & kPmEscapeBit) == 0) continue;
-      uint32_t limit = (pm[k] & kPmTable32Bit) ? static_cast<uint32_t>(c.pm32_count)
-                                               : static_cast<uint32_t>(c.pm16_count);
-      if ((pm[k] & kPmIndexMask) >= limit) {
-        *field = k == 0 ? "pm_ra_code" : "pm_dec_code";
-        *code = pm[k];
-        return i;
-      }
-    }
-  }
-  return -1;
-}
-
-}  // namespace
 
 int check_chunk(const uint8_t* bytes, int64_t extent, int record_length, int slot, ChunkLayout* out) {
   if (extent < kChunkHeaderBytes) {
@@ -94,14 +64,6 @@ int check_chunk(const uint8_t* bytes, int64_t extent, int record_length, int slo
   int64_t last = static_cast<int64_t>(c.first_number) + c.record_count - 1;
   if (last > INT32_MAX || last < INT32_MIN) {
     bad_chunk(slot, "star numbers from %d run out of the 32-bit range", c.first_number);
-    return -1;
-  }
-  const char* field = nullptr;
-  uint32_t code = 0;
-  int32_t bad = find_bad_escape(bytes + c.records_offset, c.record_count, record_length, c, &field, &code);
-  if (bad >= 0) {
-    bad_chunk(slot, "record %d has %s %u, beyond its table (%d pm_table32, %d pm_table16, %d mag_table entries)",
-              bad, field, code, c.pm32_count, c.pm16_count, c.mag_count);
     return -1;
   }
   *out = c;

@@ -18,8 +18,10 @@ struct ChunkLayout {
 };
 
 // Reads the header of the chunk held in bytes[0..extent) and checks that its
-// header, side tables and records lie inside those bytes, that its star
-// numbers and RA base stay in range, and that every escape code of its
-// records indexes an entry of its table. Returns 0, or -1 after a "****"
-// message naming the slot and the file.
+// header, side tables and records lie inside those bytes and that its star
+// numbers and RA base stay in range. Returns 0, or -1 after a "****" message
+// naming the slot and the file.
 int check_chunk(const uint8_t* bytes, int64_t extent, int record_length, int slot, ChunkLayout* out);
+
+// "****Bad chunk <slot> of file <path>: <reason>\n" on standard error.
+void bad_chunk(int slot, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -30,8 +30,9 @@ struct ZoneHeader {
 };
 
 // The side tables of the loaded chunk. The three tables stay big-endian in
-// the chunk's bytes and are read on access; read_chunk has checked that every
-// escape code of the chunk indexes an entry that exists.
+// the chunk's bytes and are read on access; read_chunk has checked that they
+// lie inside the chunk, and an escape index is checked against its count
+// before its entry is read.
 struct ChunkTables {
   int16_t pm32_count;
   int16_t pm16_count;
@@ -88,17 +89,19 @@ void store_close();
 void store_reset();
 
 // Decodes the record at the cursor into rec; requires a loaded chunk and the
-// cursor on a whole record. Does not move the cursor.
+// cursor on a whole record. Does not move the cursor. A field whose escape
+// code indexes no table entry decodes as 0 (next_record refuses the record).
 void decode_record(StarRecord* rec);
 // The code rules, with the loaded chunk's tables. decode_mag gives the
 // magnitude less 750, decode_pm the motion with its 2048 taken off,
-// decode_nobs the Nobs with its 2 added. An escape code must index an entry
-// of its table (read_chunk checks every record of a chunk it loads).
+// decode_nobs the Nobs with its 2 added. An escape index at or beyond its
+// table's count reads nothing and gives 0.
 int32_t decode_mag(int code, const ChunkTables& tables);
 int32_t decode_pm(int code, const ChunkTables& tables);
 int32_t decode_nobs(int code, const ChunkTables& tables);
 // The next record of the scan scope into rec: 1, 0 at the end of the scope,
-// -1 when a zone or chunk could not be loaded.
+// -1 when a zone or chunk could not be loaded or the record's escape code
+// indexes no table entry (reported; the cursor stays on that record).
 int next_record(StarRecord* rec);
 // Sets the scan scope (a run setting) and returns the previous one.
 int set_scan_scope(int scope);

@@ -19,6 +19,17 @@ int next_filled_slot(int slot) {
   return slot;
 }
 
+// Decodes the record at the cursor and moves past it. A record whose escape
+// code indexes no table entry stops the walk there: the cursor stays on it.
+inline int take_record(StarRecord* rec) {
+  if (!decode_at_cursor(rec)) {
+    report_bad_escape();
+    return -1;
+  }
+  store.cursor += store.record_length;
+  return 1;
+}
+
 }  // namespace
 
 int next_record(StarRecord* rec) {
@@ -30,9 +41,7 @@ int next_record(StarRecord* rec) {
     if (vorn_zopen(1) != 0) return -1;
     slot = 0;
   } else if (store.cursor < store.records_length) {
-    decode_at_cursor(rec);
-    store.cursor += store.record_length;
-    return 1;
+    return take_record(rec);
   } else {
     if (scope == kScopeChunk) return 0;
     slot = store.chunk < 0 ? 0 : store.chunk + 1;
@@ -51,7 +60,5 @@ int next_record(StarRecord* rec) {
     if (store.records_length > 0) break;
     slot = store.chunk + 1;
   }
-  decode_at_cursor(rec);
-  store.cursor += store.record_length;
-  return 1;
+  return take_record(rec);
 }

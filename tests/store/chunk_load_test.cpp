@@ -157,7 +157,6 @@ TEST_F(ChunkLoadTest, ChunksThatDisagreeWithTheirBytesAreRefusedWithAMessage) {
   const int32_t start = chunk_position(zone5_, slot);
   const int32_t extent = chunk_position(zone5_, slot + 1) - start;
   const int32_t records_offset = static_cast<int16_t>(load_be16u(at(zone5_, start + kRecordsOffsetAt)));
-  const int32_t first_record = start + records_offset;
   struct Case {
     const char* what;
     std::function<void(std::string&)> damage;
@@ -178,26 +177,6 @@ TEST_F(ChunkLoadTest, ChunksThatDisagreeWithTheirBytesAreRefusedWithAMessage) {
        "chunk_number 200 beyond the last chunk, 77"},
       {"star numbers past the 32-bit range", [&](std::string& b) { put32(b, start + kFirstNumberAt, INT32_MAX); },
        "star numbers from 2147483647 run out of the 32-bit range"},
-      {"a magnitude escape past its table",
-       [&](std::string& b) { *at(b, first_record + 9) = 0xFF; *at(b, first_record + 10) |= 0xC0; },
-       "record 0 has mag_code 1023, beyond its table"},
-      {"a pm_table32 escape past its table",
-       [&](std::string& b) {
-         // pm_ra_code := 4096 + 2048 + 200: bits 92..104.
-         uint8_t* r = at(b, first_record);
-         r[11] = static_cast<uint8_t>((r[11] & 0xF0) | 0x0C);
-         r[12] = 200 >> 1;
-         r[13] = static_cast<uint8_t>((r[13] & 0x7F) | ((200 & 1) << 7));
-       },
-       "record 0 has pm_ra_code 6344, beyond its table"},
-      {"a pm_table16 escape past its table",
-       [&](std::string& b) {
-         // pm_dec_code := 4096 + 100: bits 114..126.
-         uint8_t* r = at(b, first_record + kRecordLength17);
-         r[14] = static_cast<uint8_t>((r[14] & 0xC0) | 0x20);
-         r[15] = static_cast<uint8_t>((r[15] & 1) | (100 << 1));
-       },
-       "record 1 has pm_dec_code 4196, beyond its table"},
       {"an extent too short for the chunk header", [&](std::string& b) { put32(b, kIndexAt + 4 * (slot + 1), start + 10); },
        "10 bytes, too few for its 32-byte header"},
   };
@@ -211,6 +190,61 @@ TEST_F(ChunkLoadTest, ChunksThatDisagreeWithTheirBytesAreRefusedWithAMessage) {
     EXPECT_NE(p.err.find(c.message), std::string::npos) << c.what << "\n" << p.err;
     EXPECT_EQ(store.chunk, -1) << c.what;
     EXPECT_EQ(store.records_length, 0) << c.what;
+  }
+}
+
+// An escape code is checked when its record is decoded: the chunk loads, the
+// records before it are read, and the walk stops on it with a message.
+TEST_F(ChunkLoadTest, AnEscapeCodePastItsTableStopsTheWalkWithAMessage) {
+  const int slot = 3;
+  const int32_t start = chunk_position(zone5_, slot);
+  const int32_t records_offset = static_cast<int16_t>(load_be16u(at(zone5_, start + kRecordsOffsetAt)));
+  const int32_t first_record = start + records_offset;
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    int record;
+    std::string message;
+  } cases[] = {
+      {"a magnitude escape past its table",
+       [&](std::string& b) { *at(b, first_record + 9) = 0xFF; *at(b, first_record + 10) |= 0xC0; },
+       0, "record 0 has mag_code 1023, beyond its table"},
+      {"a pm_table32 escape past its table",
+       [&](std::string& b) {
+         // pm_ra_code := 4096 + 2048 + 200: bits 92..104.
+         uint8_t* r = at(b, first_record);
+         r[11] = static_cast<uint8_t>((r[11] & 0xF0) | 0x0C);
+         r[12] = 200 >> 1;
+         r[13] = static_cast<uint8_t>((r[13] & 0x7F) | ((200 & 1) << 7));
+       },
+       0, "record 0 has pm_ra_code 6344, beyond its table"},
+      {"a pm_table16 escape past its table",
+       [&](std::string& b) {
+         // pm_dec_code := 4096 + 100: bits 114..126.
+         uint8_t* r = at(b, first_record + kRecordLength17);
+         r[14] = static_cast<uint8_t>((r[14] & 0xC0) | 0x20);
+         r[15] = static_cast<uint8_t>((r[15] & 1) | (100 << 1));
+       },
+       1, "record 1 has pm_dec_code 4196, beyond its table"},
+  };
+  std::vector<StarRecord> chunk = slot_stars(zone_stars(GenConfig{}, 5), slot);
+  for (const Case& c : cases) {
+    std::string bytes = zone5_;
+    c.damage(bytes);
+    int result = 0;
+    Printed p = load5(bytes, slot, &result);
+    ASSERT_EQ(result, 0) << c.what;
+    set_scan_scope(kScopeChunk);
+    StarRecord rec{};
+    for (int i = 0; i < c.record; ++i) {
+      ASSERT_EQ(next_record(&rec), 1) << c.what;
+      EXPECT_TRUE(same_star(rec, chunk[static_cast<size_t>(i)]));
+    }
+    for (int again = 0; again < 2; ++again) {
+      p = capture([&] { result = next_record(&rec); });
+      EXPECT_EQ(result, -1) << c.what;
+      EXPECT_EQ(p.err.rfind("****Bad chunk 3 of file " + path5() + ": " + c.message, 0), 0u) << c.what << "\n" << p.err;
+    }
   }
 }
 

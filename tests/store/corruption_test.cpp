@@ -25,8 +25,13 @@ void exercise_zone169() {
   ASSERT_TRUE(r == 0 || r == -1);
   for (int32_t n : {zone_start[168], zone_start[168] + 77, kCatalogueStars}) {
     if (seek_number(n) == 0) {
-      ASSERT_EQ(next_record(&rec), 1);
-      ASSERT_EQ(rec.number, n);
+      // The record found may still carry an escape code that indexes no
+      // table entry; it is then refused with a message.
+      r = next_record(&rec);
+      ASSERT_TRUE(r == 1 || r == -1);
+      if (r == 1) {
+        ASSERT_EQ(rec.number, n);
+      }
     }
   }
   for (int32_t ra : {0, 600000000, kLastRa}) seek_ra(ra);

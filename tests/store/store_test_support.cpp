@@ -47,6 +47,7 @@ void write_zones(GenConfig cfg, const std::vector<int>& zones, const std::string
 
 Printed capture(const std::function<void()>& what) {
   out_flush();
+  bool failed_before = testing::Test::HasFailure();
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   what();
@@ -55,6 +56,11 @@ Printed capture(const std::function<void()>& what) {
   Printed p;
   p.out = testing::internal::GetCapturedStdout();
   p.err = testing::internal::GetCapturedStderr();
+  // A failed assertion inside `what` printed its text into the capture.
+  if (!failed_before && testing::Test::HasFailure()) {
+    fprintf(stdout, "%s", p.out.c_str());
+    fprintf(stdout, "(standard error: %.2000s)\n", p.err.c_str());
+  }
   return p;
 }
 
