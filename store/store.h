@@ -106,7 +106,7 @@ int next_record(StarRecord* rec);
 // Sets the scan scope (a run setting) and returns the previous one.
 int set_scan_scope(int scope);
 
-// Over n non-decreasing values: -1 below values[0], n at or above values[n-1],
+// Over n >= 1 non-decreasing values: -1 below values[0], n at or above values[n-1],
 // else the i with values[i] <= key < values[i+1].
 int search_ints(const int32_t* values, int n, int32_t key);
 // Byte offset of the first r-byte record of the run whose key is >= key, or

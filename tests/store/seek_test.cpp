@@ -93,7 +93,7 @@ TEST_F(SeekTest, TheGuessAndOneStepFindTheCriticalStarsOfEveryChunk) {
   // guess can miss. Each is looked up from a closed zone, and the lookup may
   // read at most the guessed chunk and the one after it: the trace between
   // two marker lines holds at most two read_chunk lines.
-  for (int zone : {5, 12, 13}) {
+  for (int zone : {5, 12, 13, 41}) {
     std::vector<StarRecord> stars = zone_stars(GenConfig{}, zone);
     std::vector<int32_t> numbers;
     for (int slot = 0; slot < kChunkSlots; ++slot) {

@@ -21,7 +21,7 @@ const bool kReportsKept = [] {
 }  // namespace
 #endif
 
-const std::vector<int> kFixtureZones = {1, 2, 5, 12, 13, 168, 169};
+const std::vector<int> kFixtureZones = {1, 2, 5, 12, 13, 41, 168, 169};
 
 const std::string& fixture_dir() {
   static TempDir dir;

@@ -15,7 +15,8 @@
 
 // The zones of the shared fixture catalogue (default configuration, seed 1):
 // 18-byte zones 1, 2, 168 and 169; 17-byte zones 5, 12 (its first three
-// slots empty) and 13 (its last three slots empty).
+// slots empty), 13 (its last three slots empty) and 41 (a dense cloud: its
+// chunks differ in size many times over).
 extern const std::vector<int> kFixtureZones;
 
 // The folder of the shared fixture catalogue, written on first use.
