@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kLastRa = kRaLimit - 1;
 
 // The last RA of the chunk that holds v. For chunk 77 this lies beyond 360
 // degrees, which is harmless: no record holds an RA above kLastRa.

@@ -83,6 +83,9 @@ int vorn_zopen(int n);
 int read_chunk(int k);
 // Closes the open zone and clears the zone and chunk state.
 void store_close();
+// Puts the walk back to the start of the open zone: no chunk stays loaded,
+// so the next record comes from its first non-empty chunk.
+void store_rewind_zone();
 // Puts the store back to its state at program start: the catalogue closed,
 // the root forgotten (the next operation reads VORNroot again), the path and
 // chunk buffers released. The tool itself never calls it; tests do.

@@ -96,6 +96,8 @@ void close_zone(const char* close_error_prefix) {
 
 void store_close() { close_zone(""); }
 
+void store_rewind_zone() { clear_chunk_state(); }
+
 void store_reset() {
   store_close();
   free(store.root);
