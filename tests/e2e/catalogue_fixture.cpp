@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <sstream>
 
 #include "driver/cli.h"
@@ -18,36 +20,62 @@ const std::vector<int> kFixtureZones = {1, 2, 3, 4, 12, 13, 59, 60, 61, 62, 63, 
 
 namespace {
 
-struct Fixture {
-  TempDir dir;
-  std::vector<StarRecord> stars;
-  Fixture() {
-    GenConfig cfg;
-    cfg.zones = kFixtureZones;
-    if (write_catalogue(cfg, dir.path) != 0) ADD_FAILURE() << "cannot write the fixture catalogue";
-    for (int z : kFixtureZones) {
-      std::vector<StarRecord> zs = zone_stars(cfg, z);
-      stars.insert(stars.end(), zs.begin(), zs.end());
+// Every test of this program runs in a process of its own, so the catalogue
+// is written once into the build tree and shared; the name carries the test
+// program's own time stamp, so a rebuilt generator writes a fresh one.
+std::string write_shared_catalogue() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto stamp = fs::last_write_time("/proc/self/exe", ec).time_since_epoch().count();
+  const fs::path base = VORN_FIXTURE_DIR;
+  const fs::path dir = base.string() + "-" + std::to_string(stamp);
+  if (fs::exists(dir / "z169.bin")) return dir.string();
+  fs::create_directories(base.parent_path(), ec);
+  // Catalogues of earlier builds go; this build's, finished or being
+  // written by another test, stay.
+  for (const auto& entry : fs::directory_iterator(base.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(base.filename().string() + "-", 0) == 0 && name.rfind(dir.filename().string(), 0) != 0) {
+      fs::remove_all(entry.path(), ec);
     }
   }
-};
-
-Fixture& fixture() {
-  static Fixture f;
-  return f;
+  const fs::path scratch = dir.string() + ".tmp" + std::to_string(getpid());
+  GenConfig cfg;
+  cfg.zones = kFixtureZones;
+  if (write_catalogue(cfg, scratch.string()) != 0) ADD_FAILURE() << "cannot write the fixture catalogue";
+  // Another test may have finished the same catalogue meanwhile: keep one.
+  fs::rename(scratch, dir, ec);
+  if (ec) fs::remove_all(scratch, ec);
+  return dir.string();
 }
 
 }  // namespace
 
-const std::string& fixture_root() { return fixture().dir.path; }
-const std::vector<StarRecord>& fixture_stars() { return fixture().stars; }
+const std::string& fixture_root() {
+  static const std::string root = write_shared_catalogue();
+  return root;
+}
 
 std::vector<StarRecord> fixture_zone(int zone) {
-  std::vector<StarRecord> out;
-  for (const StarRecord& s : fixture_stars()) {
-    if (s.zone == zone) out.push_back(s);
+  static std::map<int, std::vector<StarRecord>> zones;
+  auto it = zones.find(zone);
+  if (it == zones.end()) {
+    GenConfig cfg;
+    it = zones.emplace(zone, zone_stars(cfg, zone)).first;
   }
-  return out;
+  return it->second;
+}
+
+const std::vector<StarRecord>& fixture_stars() {
+  static const std::vector<StarRecord> stars = [] {
+    std::vector<StarRecord> all;
+    for (int z : kFixtureZones) {
+      std::vector<StarRecord> zs = fixture_zone(z);
+      all.insert(all.end(), zs.begin(), zs.end());
+    }
+    return all;
+  }();
+  return stars;
 }
 
 RunResult run_vorn(const std::vector<std::string>& args, const std::string& input) {

@@ -23,8 +23,11 @@ std::vector<std::string> expected_lines(const std::vector<StarRecord>& stars) {
 
 std::vector<StarRecord> stars_numbered(int32_t first, int32_t last) {
   std::vector<StarRecord> out;
-  for (const StarRecord& s : fixture_stars()) {
-    if (s.number >= first && s.number <= last) out.push_back(s);
+  for (int zone : kFixtureZones) {
+    if (zone_start[zone - 1] > last || zone_start[zone] <= first) continue;
+    for (const StarRecord& s : fixture_zone(zone)) {
+      if (s.number >= first && s.number <= last) out.push_back(s);
+    }
   }
   return out;
 }
@@ -146,7 +149,9 @@ TEST(WholeSky, DeclinationLimitsSearchOnlyTheirBand) {
   ASSERT_EQ(r.status, 0) << r.err;
   TargetAnswer a = single_target(r);
   std::vector<std::string> want;
-  for (const StarRecord& s : fixture_stars()) {
+  std::vector<StarRecord> polar = fixture_zone(1);
+  for (const StarRecord& s : fixture_zone(2)) polar.push_back(s);
+  for (const StarRecord& s : polar) {
     if (s.spd >= 360000 && s.spd <= 1800000) want.push_back(edit_record(s, kMasWithNumber));
   }
   ASSERT_FALSE(want.empty());
