@@ -2,13 +2,18 @@
 // kind of damage is named in the report and fails the check.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/settings.h"
 #include "store/store.h"
 #include "store/zone_format.h"
 #include "support/test_support.h"
@@ -266,6 +271,89 @@ TEST(CatalogueCheckLookup, FindsTheZonesWhoseStarsTheGuessMissesLikeTheGenerator
   EXPECT_NE(r.out.find("\nok*: every star is found, some only after the lookup's first guess missed"),
             std::string::npos)
       << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Standard error sent to /dev/null while the object lives: the checks of
+// thousands of damaged files would otherwise flood the test log.
+struct QuietStderr {
+  QuietStderr() : saved(dup(2)) {
+    int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 2);
+    close(null_fd);
+  }
+  ~QuietStderr() {
+    dup2(saved, 2);
+    close(saved);
+  }
+  int saved;
+};
+
+// What a sound verdict promises: the walk yields every star of the zone in
+// order, inside its band, and seek_number finds each one.
+void expect_every_star_readable(int zone) {
+  store_close();
+  ASSERT_EQ(vorn_zopen(zone), 0);
+  int previous_scope = set_scan_scope(kScopeZone);
+  StarRecord rec{};
+  int32_t n = zone_start[zone - 1];
+  while (next_record(&rec) == 1) {
+    ASSERT_EQ(rec.number, n);
+    ASSERT_TRUE(rec.ra >= 0 && rec.ra <= kLastRa) << n;
+    ASSERT_TRUE(rec.spd >= (zone - 1) * kZoneHeight && rec.spd < zone * kZoneHeight) << n;
+    ++n;
+  }
+  EXPECT_EQ(n, zone_start[zone]);
+  // From no loaded chunk, so that each lookup goes through the guess of a
+  // 17-byte zone (an 18-byte zone has its one chunk).
+  bool guessed = store.record_length == kRecordLength17;
+  for (int32_t star = zone_start[zone - 1]; star < zone_start[zone]; ++star) {
+    if (guessed) store_rewind_zone();
+    ASSERT_EQ(seek_number(star), 0) << star;
+    ASSERT_EQ(next_record(&rec), 1) << star;
+    ASSERT_EQ(rec.number, star);
+  }
+  set_scan_scope(previous_scope);
+  store_close();
+}
+
+// Random bit flips anywhere in a zone file, 17-byte and 18-byte: the check
+// never fails on its own account, and whenever it finds the file sound the
+// store reads and finds every star of it.
+TEST(CatalogueCheckDamage, ASoundVerdictMeansEveryStarCanBeReadAndFound) {
+  TempDir sound;
+  TempDir dir;
+  GenConfig cfg;
+  cfg.auto_long = false;
+  cfg.long_zones = {1};
+  cfg.zones = {1, 169};
+  ASSERT_EQ(write_catalogue(cfg, sound.path), 0);
+  ASSERT_EQ(setenv("VORNroot", dir.path.c_str(), 1), 0);
+  store_reset();
+  std::mt19937 random(20240611);
+  int sound_verdicts = 0;
+  for (int round = 0; round < 600; ++round) {
+    int zone = round % 2 == 0 ? 169 : 1;
+    std::string bytes = read_file(zone_file(sound.path, zone));
+    size_t at = random() % bytes.size();
+    bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8)));
+    write_file(zone_file(dir.path, zone), bytes);
+    ZoneCheck check;
+    {
+      QuietStderr quiet;
+      check = check_zone(zone);
+    }
+    if (!zone_sound(check)) continue;
+    ++sound_verdicts;
+    SCOPED_TRACE("zone " + std::to_string(zone) + ", byte " + std::to_string(at));
+    expect_every_star_readable(zone);
+    if (HasFatalFailure()) break;
+  }
+  store_reset();
+  EXPECT_GT(sound_verdicts, 100) << "most flips land in record fields the format does not constrain";
 }
 
 }  // namespace
