@@ -97,6 +97,10 @@ TEST_F(VornPipe, TableRowsCarryTheCataloguesValuesInEveryLayout) {
   numbered.insert(numbered.begin(), {"-e", "i"});
   std::vector<int32_t> numbers = listed_numbers(vorn(numbered));
   ASSERT_EQ(numbers.size(), 40u);
+  // After the cone, three stars by number, which carry no distance.
+  const std::vector<std::string> by_number = {"-i", "905-907"};
+  const size_t cone_rows = numbers.size();
+  numbers.insert(numbers.end(), {905, 906, 907});
 
   struct Layout {
     const char* flags;
@@ -107,7 +111,9 @@ TEST_F(VornPipe, TableRowsCarryTheCataloguesValuesInEveryLayout) {
     SCOPED_TRACE(std::string("-e '") + layout.flags + "'");
     std::vector<std::string> args = query;
     args.insert(args.begin(), {"-e", layout.flags});
-    RunResult t = run_tool("vorn-table", {"--original"}, vorn(args));
+    std::vector<std::string> number_args = by_number;
+    number_args.insert(number_args.begin(), {"-e", layout.flags});
+    RunResult t = run_tool("vorn-table", {"--original"}, vorn(args) + vorn(number_args));
     ASSERT_EQ(t.status, 0) << t.err;
     std::vector<std::vector<std::string>> rows = csv_rows(t.out);
     ASSERT_EQ(rows.size(), numbers.size() + 1);
@@ -121,8 +127,9 @@ TEST_F(VornPipe, TableRowsCarryTheCataloguesValuesInEveryLayout) {
       const std::vector<std::string>& row = rows[i];
       const StarRecord& s = stars_->at(numbers[i - 1]);
       auto num = [&](const char* name) { return std::stod(row.at(col.at(name))); };
-      EXPECT_EQ(row[col.at("target_kind")], "center");
-      EXPECT_EQ(row[col.at("target")], "00:40:10.5 -70:12:30");
+      bool cone = i <= cone_rows;
+      EXPECT_EQ(row[col.at("target_kind")], cone ? "center" : "number");
+      EXPECT_EQ(row[col.at("target")], cone ? "00:40:10.5 -70:12:30" : "905-907");
       if (col.count("number")) {
         EXPECT_EQ(row[col.at("number")], std::to_string(s.number));
       }
@@ -144,7 +151,10 @@ TEST_F(VornPipe, TableRowsCarryTheCataloguesValuesInEveryLayout) {
       EXPECT_EQ(std::lround(num("sig_pm_dec") * 10), s.sig_pm_dec);
       EXPECT_EQ(num("ncat"), s.ncat);
       // Every star of a 10' cone lies within 600".
-      if (col.count("dist")) {
+      if (!cone) {
+        EXPECT_EQ(row.back(), "");
+        EXPECT_EQ(row[row.size() - 2], col.count("x") ? "" : row[col.at("ncat")]);
+      } else if (col.count("dist")) {
         EXPECT_LE(num("dist"), 600.0);
       } else {
         EXPECT_LE(std::hypot(num("x"), num("y")), 600.01);

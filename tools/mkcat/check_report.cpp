@@ -29,7 +29,6 @@ void draw_bar(int64_t done, int64_t total, int zone) {
   memset(cells, '#', static_cast<size_t>(filled));
   memset(cells + filled, '.', static_cast<size_t>(kBarCells - filled));
   cells[kBarCells] = '\0';
-  out_flush();
   err_printf("\r%3d%% z%03d [%s]\r", static_cast<int>(100 * done / total), zone, cells);
   bar_shown = true;
 }
@@ -124,6 +123,9 @@ int check_catalogue(const CheckConfig& cfg, const std::string& dir) {
     report_hidden(c);
     progress_clear();
     print_zone_line(c);
+    // Each line is out as soon as its zone is checked: reading a catalogue
+    // from a cold disk takes a while, and the lines show how far it got.
+    out_flush();
     stars += c.stars;
     any_guess_misses = any_guess_misses || c.guess_misses;
     if (!zone_sound(c)) {
