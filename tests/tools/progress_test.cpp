@@ -13,7 +13,7 @@
 namespace {
 
 // What the check writes to take its bar off the line before a report line.
-const std::string kEraseBar = "\r" + std::string(32, ' ') + "\r";
+const std::string kEraseBar = "\r" + std::string(22, ' ') + "\r";
 
 class Progress : public testing::Test {
  protected:
@@ -28,8 +28,8 @@ class Progress : public testing::Test {
 TEST_F(Progress, TheCheckDrawsItsBarOnATerminalAndTakesItOffBeforeEachLine) {
   TerminalRun t = run_on_terminal({VORN_MKCAT_EXE, "--check", "-z", "1,12,13", dir_.path});
   EXPECT_EQ(t.status, 0) << t.screen;
-  EXPECT_NE(t.screen.find("  2% z001 [....................]\r"), std::string::npos) << t.screen;
-  EXPECT_NE(t.screen.find("100% z013 [####################]\r"), std::string::npos) << t.screen;
+  EXPECT_NE(t.screen.find("  2% z001 [..........]\r"), std::string::npos) << t.screen;
+  EXPECT_NE(t.screen.find("100% z013 [##########]\r"), std::string::npos) << t.screen;
   for (const char* line : {"z012   17", "z013   17", "3 zones checked"}) {
     EXPECT_NE(t.screen.find(kEraseBar + line), std::string::npos) << line << "\n" << t.screen;
   }

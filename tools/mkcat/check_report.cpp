@@ -15,10 +15,12 @@
 namespace {
 
 // The bar is drawn with the cursor put back to the start of its line, so a
-// message printed while it shows (the store prints its own) writes over it.
-// Every message is longer than the bar, which therefore never shows through.
-constexpr int kBarCells = 20;
-constexpr int kBarWidth = 32;   // "100% z169 [" + cells + "]"
+// message printed while it shows (the store prints its own, which cannot be
+// told to take the bar off first) writes over it. The shortest of them,
+// "****" + a zone file's path + ": " + the system's shortest text, is longer
+// than the bar, which therefore never shows through a message.
+constexpr int kBarCells = 10;
+constexpr int kBarWidth = 22;   // "100% z169 [" + cells + "]"
 
 bool bar_enabled = false;
 bool bar_shown = false;
