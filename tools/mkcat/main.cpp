@@ -46,14 +46,16 @@ int usage_error(const char* what, const char* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --check may stand anywhere before the directory; the letter options are
-  // read by getopt from what is left.
+  // --check may stand anywhere among the options; the letter options are
+  // read by getopt from what is left. After "--" it is a directory's name.
   std::vector<char*> args;
   bool check = false;
+  bool options_ended = false;
   for (int i = 0; i < argc; ++i) {
-    if (i > 0 && strcmp(argv[i], kCheckOption) == 0) {
+    if (i > 0 && !options_ended && strcmp(argv[i], kCheckOption) == 0) {
       check = true;
     } else {
+      options_ended = options_ended || (i > 0 && strcmp(argv[i], "--") == 0);
       args.push_back(argv[i]);
     }
   }
