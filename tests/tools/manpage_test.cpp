@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -64,6 +65,33 @@ TEST(ManPage, AgreesWithTheOptionSummaryOfVorn) {
     ++seen;
   }
   EXPECT_GE(seen, 13);
+}
+
+// The page quotes the messages of the command-line errors that users meet
+// most; each quote must be what vorn prints.
+TEST(ManPage, QuotesTheOptionErrorsAsVornPrintsThem) {
+  if (access("/usr/bin/groff", X_OK) != 0) GTEST_SKIP() << "groff is not installed";
+  // One line per paragraph, no hyphenation, no emphasis: plain text to search.
+  RunResult page = run_program({"/usr/bin/groff", "-man", "-Tascii", "-P-cbou", "-rLL=2000n", "-rHY=0", kManPage});
+  ASSERT_EQ(page.status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string quoted;   // the message as the page writes it
+  } cases[] = {
+      {{"-c", "10", "-30", "-m"}, "****Missing value after "},
+      {{"-lm"}, "****Missing value after "},
+      {{"-c"}, "****Unspecified center in -c argument"},
+      {{"-c", std::string(16384, '1')}, "****Center too long in -c argument (at most 16383 characters)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {VORN_EXE};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    RunResult r = run_program(argv);
+    EXPECT_EQ(r.status, 1) << c.quoted;
+    EXPECT_EQ(r.err.rfind(c.quoted, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("\nUsage: vorn"), std::string::npos) << r.err;
+    EXPECT_NE(page.out.find(c.quoted), std::string::npos) << c.quoted;
+  }
 }
 
 }  // namespace

@@ -29,6 +29,11 @@ TEST(Mkcat, UsageAndOptionErrors) {
       {{"-L", "1-x", dir.path}, 1, "****vorn-mkcat: bad zone list: 1-x\n"},
       {{"-s", "x", dir.path}, 1, "****vorn-mkcat: bad seed: x\n"},
       {{"-s", "-1", dir.path}, 1, "****vorn-mkcat: bad seed: -1\n"},
+      {{"--check"}, 1, "****vorn-mkcat: give one catalogue directory\nUsage: vorn-mkcat"},
+      {{"--check", "-s", "2", dir.path}, 1, "****vorn-mkcat: -L and -s have no meaning with --check\n"},
+      {{"-L", "none", "--check", dir.path}, 1, "****vorn-mkcat: -L and -s have no meaning with --check\n"},
+      {{"--check", "-z", "170", dir.path}, 1, "****vorn-mkcat: bad zone list: 170\n"},
+      {{"--check", dir.path + "/none"}, 1, "****vorn-mkcat: can't check " + dir.path + "/none: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     RunResult r = mkcat(c.args);

@@ -1,17 +1,21 @@
-// vorn-mkcat: writes a synthetic catalogue for tests and benchmarks.
+// vorn-mkcat: writes a synthetic catalogue for tests and benchmarks, and
+// checks any catalogue (--check).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "tools/mkcat/check.h"
 #include "tools/mkcat/generator.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: vorn-mkcat [-z ZONES] [-L ZONES|auto] [-s SEED] [-q] OUTDIR\n"
+    "       vorn-mkcat --check [-z ZONES] [-q] DIR\n"
     "Writes a synthetic catalogue of 169 zone files (z001.bin .. z169.bin) into\n"
     "OUTDIR, creating it when missing: 27425433 stars in all, each zone holding\n"
     "exactly its share of the catalogue's numbering. The same options always\n"
@@ -24,7 +28,15 @@ const char kUsage[] =
     "  -s SEED   seed of the pseudo-random values, an unsigned integer (default 1)\n"
     "  -q        no progress bar (it is shown only when standard output and\n"
     "            standard error are both terminals)\n"
-    "  -h        this text\n";
+    "  -h        this text\n"
+    "With --check, reads the zone files in DIR (all 169, or those of -z) and\n"
+    "reports, zone by zone, whether header, chunk index, chunk headers, star\n"
+    "numbers, RA order, positions and escape codes are sound and whether every\n"
+    "star number is found. Exit status 0 when all is sound, 2 when a fault was\n"
+    "found, 1 when nothing could be checked.\n";
+
+constexpr char kCheckOption[] = "--check";
+constexpr int kStatusUnsound = 2;
 
 int usage_error(const char* what, const char* value) {
   fprintf(stderr, "****vorn-mkcat: %s: %s\n%s", what, value, kUsage);
@@ -34,10 +46,29 @@ int usage_error(const char* what, const char* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --check may stand anywhere among the options; the letter options are
+  // read by getopt from what is left. After "--" it is a directory's name.
+  std::vector<char*> args;
+  bool check = false;
+  bool options_ended = false;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && !options_ended && strcmp(argv[i], kCheckOption) == 0) {
+      check = true;
+    } else {
+      options_ended = options_ended || (i > 0 && strcmp(argv[i], "--") == 0);
+      args.push_back(argv[i]);
+    }
+  }
+  args.push_back(nullptr);
+  argc = static_cast<int>(args.size()) - 1;
+  argv = args.data();
+
   GenConfig cfg;
   bool quiet = false;
+  bool generator_option = false;
   int opt;
   while ((opt = getopt(argc, argv, "z:L:s:qh")) != -1) {
+    if (opt == 'L' || opt == 's') generator_option = true;
     switch (opt) {
       case 'z':
         if (!parse_zone_list(optarg, cfg.zones) || cfg.zones.empty()) return usage_error("bad zone list", optarg);
@@ -64,10 +95,19 @@ int main(int argc, char** argv) {
         return 1;
     }
   }
-  if (optind != argc - 1) {
-    fprintf(stderr, "****vorn-mkcat: give one output directory\n%s", kUsage);
+  if (check && generator_option) {
+    fprintf(stderr, "****vorn-mkcat: -L and -s have no meaning with --check\n%s", kUsage);
     return 1;
   }
-  cfg.progress = !quiet && isatty(1) && isatty(2);
+  if (optind != argc - 1) {
+    fprintf(stderr, "****vorn-mkcat: give one %s directory\n%s", check ? "catalogue" : "output", kUsage);
+    return 1;
+  }
+  bool progress = !quiet && isatty(1) && isatty(2);
+  if (check) {
+    int unsound = check_catalogue(CheckConfig{cfg.zones, progress}, argv[optind]);
+    return unsound < 0 ? 1 : unsound > 0 ? kStatusUnsound : 0;
+  }
+  cfg.progress = progress;
   return write_catalogue(cfg, argv[optind]) == 0 ? 0 : 1;
 }
