@@ -88,7 +88,8 @@ void store_close();
 void store_rewind_zone();
 // Puts the store back to its state at program start: the catalogue closed,
 // the root forgotten (the next operation reads VORNroot again), the path and
-// chunk buffers released. The tool itself never calls it; tests do.
+// chunk buffers released. The query tool never calls it; the tests and the
+// catalogue check (which points the store at the folder it checks) do.
 void store_reset();
 
 // Decodes the record at the cursor into rec; requires a loaded chunk and the
