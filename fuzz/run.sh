@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs every fuzz harness for a while on its corpus.
+#   fuzz/run.sh <build-dir> [seconds per harness, default 60]
+# New inputs go to a scratch folder, so the corpus in the repository stays as
+# it is; a finding leaves its input (crash-*, timeout-*, oom-*) in the
+# current folder and makes the script fail.
+set -euo pipefail
+build=${1:?usage: fuzz/run.sh <build-dir> [seconds]}
+seconds=${2:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+for exe in "$build"/bin/fuzz_*; do
+  name=$(basename "$exe")
+  harness=${name#fuzz_}
+  mkdir -p "$scratch/$harness"
+  seeds=()
+  [ -d "$here/corpus/$harness" ] && seeds+=("$here/corpus/$harness")
+  dict=()
+  [ -f "$here/$harness.dict" ] && dict+=("-dict=$here/$harness.dict")
+  echo "== $name for ${seconds}s"
+  # -close_fd_mask=3 silences the tool's own messages; libFuzzer and the
+  # sanitizers still report through a copy of standard error.
+  "$exe" -artifact_prefix="$PWD/" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
+    -print_final_stats=1 "${dict[@]}" "$scratch/$harness" "${seeds[@]}"
+done
