@@ -1,8 +1,133 @@
 #include "driver/query_loop.h"
 
+#include <strings.h>
+#include <unistd.h>
+
+
+#include "driver/input.h"
+#include "driver/parse.h"
+#include "driver/record.h"
+#include "driver/settings.h"
+#include "output/format.h"
 #include "output/out.h"
+#include "output/result_list.h"
+#include "search/traversal.h"
+#include "search/window.h"
+#include "store/store.h"
 
-// Placeholder until the target loop lands.
-void run_query_loop(CommandLine&) { vorn_exit(0); }
+namespace {
 
-int32_t scan_records() { return 0; }
+const char* const kPromptNames[] = {"Center", "VORN-ID", "VORN Zone"};
+
+[[noreturn]] void end_run() {
+  store_close();
+  vorn_exit(0);
+}
+
+// The 32 printable ASCII characters that are neither letters, digits nor blank.
+bool is_punctuation(unsigned char c) {
+  return c > ' ' && c < 127 && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+}
+
+void print_header() {
+  out_printf("%s\n", edit_header(settings.edit_flags));
+}
+
+int32_t run_center(const char* target) {
+  settings.run_flags &= static_cast<uint8_t>(~kRunOutward);
+  if (sort_keys[0] == &field_table[kRowR] && field_table[kRowR].sort_dir > 0) settings.run_flags |= kRunOutward;
+  double ra = 0.0, dec = 0.0;
+  parse_position(target, &ra, &dec);
+  out_printf("#Center: %s\n", target);
+  print_header();
+  return vorn_center(ra, dec);
+}
+
+int32_t run_number(const char* target) {
+  settings.run_flags &= static_cast<uint8_t>(~kRunOutward);
+  FieldEntry& row = field_table[kRowI];
+  parse_number_range(target, &row.min, &row.max);
+  out_printf("#VORN %s\n", target);
+  print_header();
+  return seek_number(row.min) == 0 ? scan_records() : 0;
+}
+
+int32_t run_zone(const char* target) {
+  settings.run_flags &= static_cast<uint8_t>(~kRunOutward);
+  out_printf("#VORN Zone %s\n", target);
+  print_header();
+  if (vorn_zopen(leading_integer(target)) != 0) return 0;
+  // A zone that is already open may have been read partly by an earlier
+  // target; its listing still starts at its first star.
+  store_rewind_zone();
+  return scan_records();
+}
+
+int32_t run_whole_sky() {
+  out_printf("#VORN %s\n", "(whole)");
+  print_header();
+  return search_window(nullptr, nullptr);
+}
+
+void print_summary(int32_t tested) {
+  if (counters.truncated != 0) {
+    out_printf("#+++Truncated to %d out of %ld matches (%ld tested)\n", settings.max_records,
+               static_cast<long>(counters.matches), static_cast<long>(tested));
+  } else {
+    out_printf("#--- %ld matches (%ld tested)\n", static_cast<long>(counters.matches), static_cast<long>(tested));
+  }
+}
+
+}  // namespace
+
+int32_t scan_records() {
+  StarRecord rec{};
+  int32_t count = 0;
+  while (next_record(&rec) > 0) {
+    check_signal();
+    ++count;
+    if (accept_record(&rec) < 0) break;
+  }
+  return count;
+}
+
+void run_query_loop(CommandLine& cl) {
+  if (sort_keys[0] != nullptr && reserve_result_pool(settings.max_records) != 0) vorn_exit(1);
+  const bool prompt = isatty(0) != 0;
+  const bool flush_each_target = isatty(1) != 0;
+  const int mode = settings.query_mode >= kModeCenter && settings.query_mode <= kModeZone ? settings.query_mode : 0;
+  bool last_pass = false;
+  while (!last_pass) {
+    check_signal();
+    if (settings.whole_sky || cl.target != cl.line) {
+      last_pass = true;
+    } else {
+      if (prompt) {
+        out_printf("----Give %s: ", kPromptNames[mode]);
+        out_flush();
+      }
+      if (!read_target_line(cl.input, cl.line)) end_run();
+      trim_line_end(cl.line);
+      if (strncasecmp(cl.line, "quit", 4) == 0) end_run();
+      if (is_punctuation(static_cast<unsigned char>(cl.line[0]))) {
+        out_printf("%s\n", cl.line);
+        continue;
+      }
+    }
+    reset_counters();
+    int32_t tested = 0;
+    if (settings.whole_sky) {
+      tested = run_whole_sky();
+    } else if (mode == kModeNumber) {
+      tested = run_number(cl.target);
+    } else if (mode == kModeZone) {
+      tested = run_zone(cl.target);
+    } else {
+      tested = run_center(cl.target);
+    }
+    if (sort_keys[0] != nullptr) print_results();
+    print_summary(tested);
+    if (flush_each_target) out_flush();
+  }
+  end_run();
+}

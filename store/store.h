@@ -6,9 +6,11 @@
 // look only at the result.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "driver/record.h"
+#include "store/zone_format.h"
 
 constexpr int kZoneCount = 169;
 constexpr int32_t kCatalogueStars = 27425433;
@@ -19,6 +21,55 @@ constexpr int32_t kSpdLimit = 648000000;     // 180 degrees in mas
 
 // Entry z is the first star number of zone z+1; entry 169 is one past the last star.
 extern const int32_t zone_start[kZoneCount + 1];
+
+// The open zone's header: the header text cut at its first carriage return
+// (or zero byte), and the chunk index in host order.
+struct ZoneHeader {
+  char text[kHeaderTextBytes + 1];
+  int32_t chunk_offsets[kIndexEntries];
+};
+
+// The side tables of the loaded chunk. The three tables stay big-endian in
+// the chunk's bytes and are read on access; read_chunk has checked that they
+// lie inside the chunk, and an escape index is checked against its count
+// before its entry is read.
+struct ChunkTables {
+  int16_t pm32_count;
+  int16_t pm16_count;
+  int16_t mag_count;
+  int8_t nobs_table[kNobsTableEntries];
+  const uint8_t* pm_table32;   // chunk byte 32
+  const uint8_t* pm_table16;   // after pm_table32
+  const uint8_t* mag_table;    // after pm_table16
+};
+
+// The store: one process-wide instance, zeroed at program start.
+struct StoreState {
+  char* root;                // catalogue root (a copy); null until store_init
+  char* path;                // path of the zone file last opened
+  size_t path_capacity;      // the root's length + 20, at least 128
+  int fd = -1;               // the open zone file, -1 when none
+  int64_t file_size;         // its size, against which chunk extents are checked
+  int16_t zone;              // the open zone, from its header; -1 when none
+  int16_t chunk;             // slot of the loaded chunk; -1 when none
+  size_t buffer_capacity;    // bytes allocated for the chunk buffer
+  uint8_t* buffer;           // the loaded chunk, whole, as stored
+  ZoneHeader header;
+  // The chunk state, cleared by store_init and store_close.
+  int32_t records_length;    // bytes of whole records in the loaded chunk
+  int32_t cursor;            // byte offset of the next record within the records
+  uint8_t record_length;     // 17 or 18, from the zone's header
+  int32_t first_number;      // star number of the loaded chunk's first record
+  int32_t ra_base;           // chunk_number * 2^24 mas
+  int32_t spd_base;          // (zone - 1) * 1800000 mas
+  int32_t last_number;       // star number of the loaded chunk's last record
+  int32_t ra_upper;          // the largest RA the loaded chunk can hold
+  ChunkTables tables;
+  const uint8_t* records;    // the chunk's first record (records_offset)
+  int32_t swap_type;         // 0 big-endian, 1 16-bit halves swapped, 2 little-endian
+};
+
+extern StoreState store;
 
 // Initialises the store once (swap type, root, path buffer); a no-op afterwards.
 // An unrecognised host byte order ends the process with status 2.
@@ -32,17 +83,33 @@ int vorn_zopen(int n);
 int read_chunk(int k);
 // Closes the open zone and clears the zone and chunk state.
 void store_close();
+// Puts the walk back to the start of the open zone: no chunk stays loaded,
+// so the next record comes from its first non-empty chunk.
+void store_rewind_zone();
+// Puts the store back to its state at program start: the catalogue closed,
+// the root forgotten (the next operation reads VORNroot again), the path and
+// chunk buffers released. The tool itself never calls it; tests do.
+void store_reset();
 
 // Decodes the record at the cursor into rec; requires a loaded chunk and the
-// cursor on a whole record. Does not move the cursor.
+// cursor on a whole record. Does not move the cursor. A field whose escape
+// code indexes no table entry decodes as 0 (next_record refuses the record).
 void decode_record(StarRecord* rec);
+// The code rules, with the loaded chunk's tables. decode_mag gives the
+// magnitude less 750, decode_pm the motion with its 2048 taken off,
+// decode_nobs the Nobs with its 2 added. An escape index at or beyond its
+// table's count reads nothing and gives 0.
+int32_t decode_mag(int code, const ChunkTables& tables);
+int32_t decode_pm(int code, const ChunkTables& tables);
+int32_t decode_nobs(int code, const ChunkTables& tables);
 // The next record of the scan scope into rec: 1, 0 at the end of the scope,
-// -1 when a zone or chunk could not be loaded.
+// -1 when a zone or chunk could not be loaded or the record's escape code
+// indexes no table entry (reported; the cursor stays on that record).
 int next_record(StarRecord* rec);
 // Sets the scan scope (a run setting) and returns the previous one.
 int set_scan_scope(int scope);
 
-// Over n non-decreasing values: -1 below values[0], n at or above values[n-1],
+// Over n >= 1 non-decreasing values: -1 below values[0], n at or above values[n-1],
 // else the i with values[i] <= key < values[i+1].
 int search_ints(const int32_t* values, int n, int32_t key);
 // Byte offset of the first r-byte record of the run whose key is >= key, or

@@ -1,0 +1,200 @@
+#include "search/traversal.h"
+
+#include <algorithm>
+
+#include "driver/settings.h"
+#include "output/format.h"
+#include "output/out.h"
+#include "output/result_list.h"
+#include "store/store.h"
+
+namespace {
+
+
+// The last RA of the chunk that holds v. For chunk 77 this lies beyond 360
+// degrees, which is harmless: no record holds an RA above kLastRa.
+int32_t chunk_end(int32_t v) { return v | (kChunkWidth - 1); }
+
+// Appends the slices of [s, hi] (s <= hi, one chunk at a time).
+int append_linear(int32_t s, int32_t hi, MasRange* slices, int n) {
+  while (chunk_end(s) < hi && n < kMaxSlices - 1) {
+    slices[n++] = {s, chunk_end(s)};
+    s = chunk_end(s) + 1;
+  }
+  slices[n++] = {s, hi};
+  return n;
+}
+
+// Reduces an RA bound into 0..kLastRa.
+int32_t reduce_ra(int32_t ra) {
+  int32_t r = ra % kRaLimit;
+  return r < 0 ? r + kRaLimit : r;
+}
+
+// Visits slice numbers by distance from the middle one, the lower number
+// first at equal distance: m, m-1, m+1, m-2, m+2, ...
+int outward_slices(int n, int* order) {
+  int m = n / 2, count = 0;
+  order[count++] = m;
+  for (int step = 1; count < n; ++step) {
+    if (m - step >= 0) order[count++] = m - step;
+    if (m + step < n && count < n) order[count++] = m + step;
+  }
+  return count;
+}
+
+// Zone starts in the order they are searched; returns their count.
+int zone_order(int32_t spd_lo, int32_t spd_hi, bool outward, int32_t* zones, int max_zones) {
+  int32_t mid = static_cast<int32_t>((static_cast<int64_t>(spd_lo) + spd_hi) / 2);
+  if (spd_lo > spd_hi) std::swap(spd_lo, spd_hi);
+  const int64_t first = static_cast<int64_t>(spd_lo / kZoneHeight) * kZoneHeight;
+  const int64_t last = static_cast<int64_t>(spd_hi / kZoneHeight) * kZoneHeight;
+  int n = 0;
+  if (!outward) {
+    for (int64_t z = first; z <= last && n < max_zones; z += kZoneHeight) zones[n++] = static_cast<int32_t>(z);
+    return n;
+  }
+  // From the zone holding the midpoint, alternately away on either side; the
+  // first step goes towards lower SPD when the midpoint lies in the lower
+  // half of its zone.
+  const int64_t z_mid = static_cast<int64_t>(mid / kZoneHeight) * kZoneHeight;
+  const int64_t d = (mid - z_mid <= kZoneHeight / 2) ? -kZoneHeight : kZoneHeight;
+  int skipped_in_row = 0;
+  for (int64_t i = 0; skipped_in_row < 2 && n < max_zones; ++i) {
+    const int64_t candidates[2] = {z_mid + i * d, z_mid - i * d};
+    for (int c = 0; c < (i == 0 ? 1 : 2) && skipped_in_row < 2; ++c) {
+      const int64_t z = candidates[c];
+      if (z < first || z > last) {
+        ++skipped_in_row;
+      } else {
+        skipped_in_row = 0;
+        if (n < max_zones) zones[n++] = static_cast<int32_t>(z);
+      }
+    }
+  }
+  return n;
+}
+
+// Every zone start of the widest band (0 to 180 degrees of SPD) fits.
+constexpr int kMaxZoneStarts = kSpdLimit / kZoneHeight + 2;
+
+int32_t walk_whole_catalogue(RecordVisitor accept) {
+  int32_t tested = 0;
+  StarRecord rec{};
+  set_scan_scope(kScopeCatalogue);
+  seek_number(1);
+  while (next_record(&rec) >= 1) {
+    check_signal();
+    ++tested;
+    if (accept(&rec) < 0) break;
+  }
+  return tested;
+}
+
+int32_t walk_window(MasRange ra_window, MasRange spd_band, RecordVisitor accept) {
+  set_scan_scope(kScopeChunk);
+  MasRange slices[kMaxSlices];
+  const int n_slices = build_slices({reduce_ra(ra_window.lo), reduce_ra(ra_window.hi)}, slices);
+  const bool outward = (settings.run_flags & kRunOutward) != 0;
+  int slice_order[kMaxSlices];
+  if (outward) {
+    outward_slices(n_slices, slice_order);
+  } else {
+    for (int i = 0; i < n_slices; ++i) slice_order[i] = i;
+  }
+  int32_t zones[kMaxZoneStarts];
+  const int n_zones = zone_order(spd_band.lo, spd_band.hi, outward, zones, kMaxZoneStarts);
+  const int32_t spd_lo = std::min(spd_band.lo, spd_band.hi);
+  const int32_t spd_hi = std::max(spd_band.lo, spd_band.hi);
+
+  int32_t tested = 0;
+  bool stopped = false;
+  StarRecord rec{};
+  for (int zi = 0; zi < n_zones && !stopped; ++zi) {
+    for (int si = 0; si < n_slices; ++si) {
+      const MasRange& slice = slices[slice_order[si]];
+      if (settings.run_flags & kRunVerbose) err_printf("....Search RA [%d,%d]\n", slice.lo, slice.hi);
+      // After a stop the remaining slices of this zone are still positioned
+      // (and traced), but nothing more is read from them.
+      if (seek_zone_ra(slice.lo, zones[zi]) <= 0 || stopped) continue;
+      while (next_record(&rec) >= 1) {
+        check_signal();
+        ++tested;
+        if (rec.ra > slice.hi) break;
+        if (rec.spd < spd_lo || rec.spd > spd_hi) continue;
+        if (accept(&rec) < 0) {
+          stopped = true;
+          break;
+        }
+      }
+    }
+  }
+  return tested;
+}
+
+}  // namespace
+
+int build_slices(MasRange ra_window, MasRange slices[kMaxSlices]) {
+  const int32_t lo = ra_window.lo, hi = ra_window.hi;
+  if (lo <= hi) return append_linear(lo, hi, slices, 0);
+  // A window through RA 0: from lo to the end of the circle chunk by chunk,
+  // then from 0 to hi.
+  int n = 0;
+  int32_t s = lo;
+  for (;;) {
+    slices[n++] = {s, chunk_end(s)};
+    if (chunk_end(s) > kLastRa) break;
+    s = chunk_end(s) + 1;
+  }
+  return append_linear(0, hi, slices, n);
+}
+
+int32_t traverse_zones(const MasRange* ra_window, const MasRange* spd_band, RecordVisitor accept) {
+  if (accept == nullptr) accept = print_record;
+  if (!store_ready()) store_init();
+  const int saved_scope = settings.scan_scope;
+  int32_t tested = (ra_window == nullptr || spd_band == nullptr) ? walk_whole_catalogue(accept)
+                                                                  : walk_window(*ra_window, *spd_band, accept);
+  set_scan_scope(saved_scope);
+  return tested;
+}
+
+int32_t search_window(const MasRange* ra_window, const MasRange* spd_band) {
+  const FieldEntry& a_row = field_table[kRowA];
+  const FieldEntry& d_row = field_table[kRowD];
+  if (!a_row.active && !d_row.active) return traverse_zones(ra_window, spd_band, accept_record);
+
+  MasRange band = spd_band != nullptr ? *spd_band : MasRange{0, kSpdLimit};
+  if (d_row.active) {
+    band.lo = std::max(band.lo, d_row.min);
+    band.hi = std::min(band.hi, d_row.max);
+    if (band.lo > band.hi) return 0;
+  }
+
+  // Pieces of the window and of the a limits; a range through RA 0 is two pieces.
+  auto split = [](int32_t lo, int32_t hi, MasRange* pieces) {
+    if (lo <= hi) {
+      pieces[0] = {lo, hi};
+      return 1;
+    }
+    pieces[0] = {lo, kLastRa};
+    pieces[1] = {0, hi};
+    return 2;
+  };
+  MasRange window_pieces[2], limit_pieces[2];
+  const int n_window = ra_window != nullptr ? split(ra_window->lo, ra_window->hi, window_pieces)
+                                            : split(0, kLastRa, window_pieces);
+  const int n_limit = a_row.active ? split(a_row.min, a_row.max, limit_pieces) : split(0, kLastRa, limit_pieces);
+
+  int32_t total = 0;
+  for (int w = 0; w < n_window; ++w) {
+    if (window_pieces[w].lo < 0) continue;
+    for (int l = 0; l < n_limit; ++l) {
+      if (limit_pieces[l].lo < 0) continue;
+      MasRange piece = {std::max(window_pieces[w].lo, limit_pieces[l].lo),
+                        std::min(window_pieces[w].hi, limit_pieces[l].hi)};
+      if (piece.lo <= piece.hi) total += traverse_zones(&piece, &band, accept_record);
+    }
+  }
+  return total;
+}

@@ -1,0 +1,68 @@
+#include "search/window.h"
+
+#include <cmath>
+
+#include "driver/convert.h"
+#include "driver/settings.h"
+#include "output/out.h"
+#include "search/geometry.h"
+#include "search/traversal.h"
+#include "store/store.h"
+
+namespace {
+
+constexpr double kDefaultRadius = 0.125;  // degrees (7.5 arcmin)
+constexpr double kMaxRadius = 45.0;       // degrees; wider targets are refused
+constexpr double kDegreesInCircle = 360.0;
+
+}  // namespace
+
+int32_t vorn_center(double ra_deg, double dec_deg) {
+  // A right ascension outside 0..360 degrees names the same point as its
+  // reduction; reducing first keeps every bound inside 32 bits.
+  if (std::isfinite(ra_deg) && (ra_deg < 0.0 || ra_deg >= kDegreesInCircle)) {
+    ra_deg = std::fmod(ra_deg, kDegreesInCircle);
+    if (ra_deg < 0.0) ra_deg += kDegreesInCircle;
+  }
+  MasRange ra_window = {0, kRaLimit - 1};
+
+  if (settings.search_radius == 0.0 && settings.box_y == 0.0) settings.search_radius = kDefaultRadius;
+  double max_radius = 180.0;
+  if (settings.search_radius > 0.0) max_radius = settings.search_radius;
+  if (settings.box_y > 0.0) max_radius = std::sqrt(settings.box_x * settings.box_x + settings.box_y * settings.box_y);
+  // The negated test also refuses a radius that is not a number.
+  if (!(max_radius <= kMaxRadius)) {
+    err_printf("****\aRadius [%.5f]deg or Box [%.5fx%.5f] too large\n", max_radius, settings.box_x, settings.box_y);
+    vorn_exit(1);
+  }
+
+  const double spd_lo_mas = (dec_deg - max_radius + 90.0) * kMasPerDegree;
+  const double spd_hi_mas = (dec_deg + max_radius + 90.0) * kMasPerDegree;
+  MasRange spd_band = {spd_lo_mas < 0.0 ? 0 : trunc_to_int32(spd_lo_mas),
+                       spd_hi_mas > kSpdLimit ? kSpdLimit : trunc_to_int32(spd_hi_mas)};
+
+  const double m = std::sin(max_radius * kDegToRad);
+  const double k = std::cos(dec_deg * kDegToRad);
+  if (m < k) {
+    // The largest difference in RA between the centre and a point within
+    // the radius; where the circle reaches a pole the window stays whole.
+    const double half_width = std::asin(m / k) * kRadToDeg;
+    ra_window.lo = trunc_to_int32((ra_deg - half_width) * kMasPerDegree);
+    if (ra_window.lo < 0) ra_window.lo += kRaLimit;
+    ra_window.hi = trunc_to_int32((ra_deg + half_width) * kMasPerDegree) % kRaLimit;
+  }
+
+  geometry.rotation = center_rotation(ra_deg, dec_deg);
+  const double chord = 2.0 * std::sin(max_radius / 2.0 * kDegToRad);
+  geometry.distance_threshold = chord * chord;
+
+  if (settings.run_flags & kRunVerbose) {
+    out_printf("#....vorn_center(%.5f, %.5f) maxrad=%.5f, limits_10mas:\n", ra_deg, dec_deg, max_radius);
+    out_printf("#....       ra=[%ld,%ld]", static_cast<long>(ra_window.lo), static_cast<long>(ra_window.hi));
+    out_printf(" sd=[%ld,%ld]\n", static_cast<long>(spd_band.lo), static_cast<long>(spd_band.hi));
+  }
+  // A centre that is no sky position (a declination far beyond a pole, or
+  // not a number) leaves a band that holds no star: nothing to search.
+  if (!std::isfinite(ra_deg) || !std::isfinite(dec_deg) || spd_band.lo > spd_band.hi) return 0;
+  return search_window(&ra_window, &spd_band);
+}

@@ -1,0 +1,107 @@
+// Loading one chunk of the open zone into the chunk buffer.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "output/out.h"
+#include "store/chunk_check.h"
+#include "store/chunk_fence.h"
+#include "store/store_internal.h"
+
+namespace {
+
+// The buffer grows in whole steps of 64 KiB and never shrinks.
+constexpr int64_t kBufferStepMask = 0xFFFF;
+
+// Room for `extent` bytes in the chunk buffer; false after a message when it
+// cannot be had.
+bool reserve_buffer(int64_t extent, int slot) {
+  OPEN_BYTES(store.buffer, store.buffer_capacity);
+  if (store.buffer_capacity >= static_cast<uint64_t>(extent)) return true;
+  size_t capacity = static_cast<size_t>((extent | kBufferStepMask) + 1);
+  free(store.buffer);
+  store.buffer = static_cast<uint8_t*>(malloc(capacity));
+  if (store.buffer == nullptr) {
+    store.buffer_capacity = 0;
+    err_printf("****Can't allocate %zu bytes for chunk %d, file: %s\n", capacity, slot, store.path);
+    return false;
+  }
+  store.buffer_capacity = capacity;
+  return true;
+}
+
+void derive_chunk_state(const ChunkLayout& c, int slot) {
+  const uint8_t* bytes = store.buffer;
+  store.ra_base = c.chunk_number * kChunkWidth;
+  store.spd_base = (store.zone - 1) * kZoneHeight;
+  store.first_number = c.first_number;
+  store.last_number = c.first_number + c.record_count - 1;
+  store.ra_upper = store.record_length == kRecordLength18 ? kLastRa : store.ra_base + (kChunkWidth - 1);
+  ChunkTables& t = store.tables;
+  t.pm32_count = c.pm32_count;
+  t.pm16_count = c.pm16_count;
+  t.mag_count = c.mag_count;
+  memcpy(t.nobs_table, bytes + kNobsTableAt, kNobsTableEntries);
+  t.pm_table32 = bytes + kChunkHeaderBytes;
+  t.pm_table16 = t.pm_table32 + kPm32EntryBytes * c.pm32_count;
+  t.mag_table = t.pm_table16 + kPm16EntryBytes * c.pm16_count;
+  store.records = bytes + c.records_offset;
+  store.records_length = c.record_count * store.record_length;
+  store.cursor = 0;
+  store.chunk = static_cast<int16_t>(slot);
+}
+
+}  // namespace
+
+ChunkLoad load_chunk(int k) {
+  if (verbose()) out_printf("#...read_chunk(%d) in zone: %d\n", k, store.zone);
+  if (store.zone <= 0 || k < 0 || k > kLastLookupSlot) return kChunkAbsent;
+  const int32_t* index = store.header.chunk_offsets;
+  int64_t start = index[k];
+  int64_t extent = static_cast<int64_t>(index[k + 1]) - index[k];
+  if (extent < 0) return kChunkAbsent;
+  if (extent == 0) {
+    // An 18-byte zone holds everything in chunk 0, which serves every slot.
+    if (store.record_length != kRecordLength18) return kChunkAbsent;
+    k = 0;
+    start = index[0];
+    extent = static_cast<int64_t>(index[1]) - index[0];
+    if (extent <= 0) return kChunkAbsent;
+  }
+  if (k == store.chunk) return kChunkLoaded;
+
+  if (lseek(store.fd, static_cast<off_t>(start), SEEK_SET) != static_cast<off_t>(start)) {
+    err_printf("****Can't move to %ld, file: %s\n", static_cast<long>(start), store.path);
+    return kChunkFailed;
+  }
+  // A chunk that would run past the end of the file is refused before its
+  // buffer is allocated: an index entry may claim any size.
+  if (extent > store.file_size - start) {
+    int64_t held = store.file_size > start ? store.file_size - start : 0;
+    clear_chunk_state();
+    err_printf("****Got %d/%d bytes, file: %s\n", static_cast<int>(held), static_cast<int>(extent), store.path);
+    return kChunkFailed;
+  }
+  // From here on the buffer is overwritten: any failure leaves no chunk loaded.
+  clear_chunk_state();
+  if (!reserve_buffer(extent, k)) return kChunkFailed;
+  FENCE_BYTES(store.buffer + extent, store.buffer_capacity - static_cast<size_t>(extent));
+  ssize_t got = store_read_fully(store.fd, store.buffer, static_cast<size_t>(extent));
+  if (got != extent) {
+    int err = errno;
+    if (got < 0) {
+      err_printf("****Got %d/%d bytes, %s: %s\n", static_cast<int>(got), static_cast<int>(extent), store.path,
+                 strerror(err));
+    } else {
+      err_printf("****Got %d/%d bytes, file: %s\n", static_cast<int>(got), static_cast<int>(extent), store.path);
+    }
+    return kChunkFailed;
+  }
+  ChunkLayout layout;
+  if (check_chunk(store.buffer, extent, store.record_length, k, &layout) != 0) return kChunkFailed;
+  derive_chunk_state(layout, k);
+  return kChunkLoaded;
+}
+
+int read_chunk(int k) { return load_chunk(k) == kChunkLoaded ? 0 : -1; }

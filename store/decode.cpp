@@ -1,0 +1,39 @@
+// Record decoding, the three code rules, and the report of a record whose
+// escape code indexes no table entry.
+#include "output/out.h"
+#include "store/chunk_check.h"
+#include "store/record_decode.h"
+
+void decode_record(StarRecord* rec) { decode_at_cursor(rec); }
+
+int32_t decode_mag(int code, const ChunkTables& tables) {
+  bool bad = false;
+  return mag_rule(static_cast<uint32_t>(code), tables, bad);
+}
+
+int32_t decode_pm(int code, const ChunkTables& tables) {
+  bool bad = false;
+  return pm_rule(static_cast<uint32_t>(code), tables, bad);
+}
+
+int32_t decode_nobs(int code, const ChunkTables& tables) { return nobs_rule(static_cast<uint32_t>(code), tables); }
+
+void report_bad_escape() {
+  const uint8_t* p = store.records + store.cursor + (store.record_length - kRecordLength17);
+  const ChunkTables& t = store.tables;
+  const char* field = "mag_code";
+  uint32_t code = packed::mag_code(p);
+  bool bad = false;
+  mag_rule(code, t, bad);
+  if (!bad) {
+    field = "pm_ra_code";
+    code = packed::pm_ra_code(p);
+    pm_rule(code, t, bad);
+  }
+  if (!bad) {
+    field = "pm_dec_code";
+    code = packed::pm_dec_code(p);
+  }
+  bad_chunk(store.chunk, "record %d has %s %u, beyond its table (%d pm_table32, %d pm_table16, %d mag_table entries)",
+            store.cursor / store.record_length, field, code, t.pm32_count, t.pm16_count, t.mag_count);
+}

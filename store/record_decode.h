@@ -1,0 +1,98 @@
+// Decoding of packed records on the loaded chunk's bytes: shifts, masks and
+// at most three table look-ups, no allocation and no file access. Shared by
+// decode_record and the walk, so that the walk's per-record path has no call
+// into another file.
+#pragma once
+
+#include "store/store.h"
+
+// Field extraction. p is the record's first byte for a 17-byte record and the
+// byte after it for an 18-byte one: bytes 3..16 from p on hold the same fields
+// in both.
+namespace packed {
+inline uint32_t spd_offset(const uint8_t* p) {
+  return static_cast<uint32_t>(p[3]) << 13 | static_cast<uint32_t>(p[4]) << 5 | p[5] >> 3;
+}
+inline uint32_t epoch_code(const uint8_t* p) { return static_cast<uint32_t>(p[5] & 7) << 8 | p[6]; }
+inline uint32_t mag_code(const uint8_t* p) { return static_cast<uint32_t>(p[9]) << 2 | p[10] >> 6; }
+inline uint32_t nobs_code(const uint8_t* p) { return (p[10] >> 1) & 31u; }
+inline uint32_t ncat_code(const uint8_t* p) { return static_cast<uint32_t>(p[10] & 1) << 4 | p[11] >> 4; }
+inline uint32_t pm_ra_code(const uint8_t* p) {
+  return static_cast<uint32_t>(p[11] & 15) << 9 | static_cast<uint32_t>(p[12]) << 1 | p[13] >> 7;
+}
+inline uint32_t sig_pm_ra(const uint8_t* p) { return static_cast<uint32_t>(p[13] & 127) << 2 | p[14] >> 6; }
+inline uint32_t pm_dec_code(const uint8_t* p) { return static_cast<uint32_t>(p[14] & 63) << 7 | p[15] >> 1; }
+inline uint32_t sig_pm_dec(const uint8_t* p) { return static_cast<uint32_t>(p[15] & 1) << 8 | p[16]; }
+}  // namespace packed
+
+// The code rules. An escape index at or beyond its table's count is no
+// entry: the rule reads nothing, gives 0 and sets `bad`. Only the escape
+// branches, rare in a catalogue, pay for the test.
+inline int32_t mag_rule(uint32_t code, const ChunkTables& t, bool& bad) {
+  if (code < kMagEscapeFirst) return static_cast<int32_t>(code);
+  uint32_t index = code - kMagEscapeFirst;
+  if (index >= static_cast<uint32_t>(t.mag_count)) {
+    bad = true;
+    return 0;
+  }
+  return load_be16s(t.mag_table + kMagEntryBytes * index);
+}
+
+inline int32_t pm_rule(uint32_t code, const ChunkTables& t, bool& bad) {
+  uint32_t stored = code;
+  if (code & kPmEscapeBit) {
+    uint32_t index = code & kPmIndexMask;
+    bool wide = (code & kPmTable32Bit) != 0;
+    if (index >= static_cast<uint32_t>(wide ? t.pm32_count : t.pm16_count)) {
+      bad = true;
+      return 0;
+    }
+    stored = wide ? load_be32u(t.pm_table32 + kPm32EntryBytes * index)
+                  : static_cast<uint32_t>(static_cast<int32_t>(load_be16s(t.pm_table16 + kPm16EntryBytes * index)));
+  }
+  // Unsigned arithmetic: a table entry near the bottom of the 32-bit range
+  // wraps instead of overflowing.
+  return static_cast<int32_t>(stored - static_cast<uint32_t>(kPmBias));
+}
+
+inline int32_t nobs_rule(uint32_t code, const ChunkTables& t) {
+  if (code < kNobsEscapeFirst) return static_cast<int32_t>(code) + kNobsBase;
+  return t.nobs_table[code & 15] + kNobsBase;
+}
+
+// The record at the store's cursor into rec; x and y are left alone.
+// Returns false when an escape code of the record indexes no table entry.
+inline bool decode_at_cursor(StarRecord* rec) {
+  const uint8_t* p = store.records + store.cursor;
+  uint32_t ra_value;
+  if (store.record_length == kRecordLength18) {
+    ra_value = load_be32u(p);
+    ++p;
+  } else {
+    ra_value = load_be24u(p);
+  }
+  const ChunkTables& t = store.tables;
+  bool bad = false;
+  rec->zone = store.zone;
+  rec->number = store.first_number + store.cursor / store.record_length;
+  rec->ra = static_cast<int32_t>(static_cast<uint32_t>(store.ra_base) + ra_value);
+  rec->spd = store.spd_base + static_cast<int32_t>(packed::spd_offset(p));
+  rec->epoch = kEpochBase + static_cast<int32_t>(packed::epoch_code(p));
+  rec->sig_ra = p[7];
+  rec->sig_dec = p[8];
+  // The magnitude is summed in 16 bits, as the field holds it.
+  rec->mag = static_cast<int16_t>(kMagBase + mag_rule(packed::mag_code(p), t, bad));
+  rec->nobs = static_cast<uint8_t>(nobs_rule(packed::nobs_code(p), t));
+  rec->ncat = static_cast<uint8_t>(packed::ncat_code(p) + kNcatBase);
+  rec->pm_ra = pm_rule(packed::pm_ra_code(p), t, bad);
+  rec->sig_pm_ra = static_cast<int16_t>(packed::sig_pm_ra(p));
+  rec->pm_dec = pm_rule(packed::pm_dec_code(p), t, bad);
+  rec->sig_pm_dec = static_cast<int16_t>(packed::sig_pm_dec(p));
+  rec->pm_total = -1;
+  rec->dist = -1;
+  return !bad;
+}
+
+// Reports the escape code of the record at the cursor that indexes no table
+// entry; the walk then fails as on a chunk that cannot be loaded.
+void report_bad_escape();

@@ -1,0 +1,113 @@
+// Positioning the store by star number and by right ascension.
+#include <climits>
+
+#include "output/out.h"
+#include "store/store_internal.h"
+
+namespace {
+
+// Each chunk before a star's own adds its header and side tables in front of
+// the star's record; the guess allows two records' worth per chunk.
+constexpr int kAllowanceRecordsPerChunk = 2;
+
+bool loaded_chunk_holds(int32_t n) {
+  return store.chunk >= 0 && store.first_number <= n && n <= store.last_number;
+}
+
+// The chunk of star n in a 17-byte zone, guessed from where its record would
+// lie if the zone held nothing but records, then corrected by one step.
+// Leaves that chunk loaded, or another one when the guess missed.
+ChunkLoad guess_chunk(int32_t n, int zone_index) {
+  const int32_t* index = store.header.chunk_offsets;
+  int r = store.record_length;
+  int64_t e = index[0] + static_cast<int64_t>(n - zone_start[zone_index]) * r;
+  if (e > INT32_MAX) return kChunkAbsent;
+  int k = search_ints(index, kIndexEntries, static_cast<int32_t>(e));
+  if (k < 0 || k >= kIndexEntries - 1) return kChunkAbsent;
+  if (index[k + 1] - e < static_cast<int64_t>(kAllowanceRecordsPerChunk) * r * k) ++k;
+  ChunkLoad got = load_chunk(k);
+  if (got != kChunkLoaded) return got;
+  if (n > store.last_number) got = load_chunk(k + 1);
+  return got;
+}
+
+// The chunk of star n found through the first numbers of the zone's
+// non-empty chunks, for a zone whose layout the guess does not fit. Leaves
+// loaded the last chunk that starts at or before n (the first one when n lies
+// before all). kChunkAbsent when the zone has no non-empty chunk.
+ChunkLoad find_chunk_by_numbers(int32_t n) {
+  const int32_t* index = store.header.chunk_offsets;
+  int filled[kChunkSlots];
+  int count = 0;
+  for (int k = 0; k < kChunkSlots; ++k) {
+    if (index[k] < index[k + 1]) filled[count++] = k;
+  }
+  if (count == 0) return kChunkAbsent;
+  int lo = 0;
+  int hi = count - 1;
+  while (lo < hi) {
+    int mid = lo + (hi - lo + 1) / 2;
+    ChunkLoad got = load_chunk(filled[mid]);
+    if (got != kChunkLoaded) return got;
+    if (store.first_number <= n) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return load_chunk(filled[lo]);
+}
+
+}  // namespace
+
+int seek_number(int32_t n) {
+  int z = search_ints(zone_start, kZoneCount + 1, n);
+  if (z < 0 || z >= kZoneCount) {
+    err_printf("++++Bad VORN1 number %08ld, should be <%ld\n", static_cast<long>(n),
+               static_cast<long>(zone_start[kZoneCount]));
+    return -1;
+  }
+  // The open zone is kept without a call, so that a star of the loaded chunk
+  // costs no trace line either.
+  if (store.zone != z + 1 && vorn_zopen(z + 1) != 0) return -1;
+  if (!loaded_chunk_holds(n)) {
+    ChunkLoad got = store.record_length == kRecordLength18 ? load_chunk(0) : guess_chunk(n, z);
+    if (got == kChunkFailed) return -1;
+    // A valid star number is never refused for the guess alone: when it
+    // missed, the chunk is looked for by its first numbers.
+    if (got == kChunkAbsent || !loaded_chunk_holds(n)) got = find_chunk_by_numbers(n);
+    if (got == kChunkFailed) return -1;
+    if (got == kChunkAbsent) {
+      err_printf("****Bad VORN1 number %08ld, no chunk of zone %d holds it\n", static_cast<long>(n), store.zone);
+      err_printf("    (%s)\n", store.header.text);
+      return -1;
+    }
+    if (!loaded_chunk_holds(n)) {
+      err_printf("****Bad VORN1 number %08ld, should be in range [%ld,%ld]\n", static_cast<long>(n),
+                 static_cast<long>(store.first_number), static_cast<long>(store.last_number));
+      err_printf("    (%s)\n", store.header.text);
+      return -1;
+    }
+  }
+  store.cursor = (n - store.first_number) * store.record_length;
+  return 0;
+}
+
+int32_t seek_ra(int32_t ra) {
+  if (read_chunk(ra / kChunkWidth) != 0) return -1;
+  if (ra < store.ra_base || ra > store.ra_upper) return -1;
+  uint32_t t = static_cast<uint32_t>(ra - store.ra_base);
+  KeyReader reader = store.record_length == kRecordLength18 ? read_be32 : read_be24;
+  int32_t d = search_records(store.records, store.records_length, store.record_length, reader, t);
+  if (d == store.records_length) return -1;
+  store.cursor = d;
+  return d / store.record_length + store.first_number;
+}
+
+int32_t seek_zone_ra(int32_t ra, int32_t spd) {
+  if (store_init() != 0) return -1;
+  int32_t z = spd / kZoneHeight;
+  if (z < 0 || z >= kZoneCount) return 0;
+  if (vorn_zopen(z + 1) != 0) return -1;
+  return seek_ra(ra);
+}

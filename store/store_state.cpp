@@ -1,0 +1,112 @@
+// The store's state, its initialisation and its closing.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "output/out.h"
+#include "store/chunk_fence.h"
+#include "store/store_internal.h"
+
+StoreState store;
+
+namespace {
+
+constexpr const char* kDefaultRoot = "/VORN";
+constexpr size_t kPathRoom = 20;        // "/z%03d.bin" and its NUL, with room to spare
+constexpr size_t kMinPathCapacity = 128;
+constexpr uint32_t kByteOrderProbe = 66051;  // bytes 00 01 02 03, most significant first
+
+// The host's byte order, from the first three bytes of the probe in memory.
+int find_swap_type() {
+  unsigned char b[4];
+  memcpy(b, &kByteOrderProbe, sizeof b);
+  if (b[0] == 0 && b[1] == 1 && b[2] == 2) return 0;
+  if (b[0] == 1 && b[1] == 0 && b[2] == 3) return 1;
+  if (b[0] == 3 && b[1] == 2 && b[2] == 1) return 2;
+  err_printf("****Irrationnal Byte Swap %02x%02x%02X%02x\n", b[0], b[1], b[2], b[3]);
+  vorn_exit(2);
+}
+
+}  // namespace
+
+void report_system_error(const char* prefix, const char* path) {
+  int err = errno;
+  err_printf("%s%s: %s\n", prefix, path, strerror(err));
+}
+
+void clear_chunk_state() {
+  store.chunk = -1;
+  store.records_length = 0;
+  store.cursor = 0;
+  store.first_number = 0;
+  store.ra_base = 0;
+  store.spd_base = 0;
+  store.last_number = 0;
+  store.ra_upper = 0;
+  store.tables = ChunkTables{};
+  store.records = nullptr;
+}
+
+bool store_ready() { return store.root != nullptr; }
+
+int store_init() {
+  if (store.root != nullptr) return 0;
+  store.swap_type = find_swap_type();
+  if (store.swap_type != 0 && verbose()) err_printf("#...swapping type=%d\n", store.swap_type);
+
+  // The root is copied: later changes of the environment must not reach it.
+  const char* env = getenv("VORNroot");
+  const char* root = env != nullptr ? env : kDefaultRoot;
+  size_t root_length = strlen(root);
+  size_t capacity = root_length + kPathRoom;
+  if (capacity < kMinPathCapacity) capacity = kMinPathCapacity;
+  char* root_copy = static_cast<char*>(malloc(root_length + 1));
+  char* path = static_cast<char*>(malloc(capacity));
+  if (root_copy == nullptr || path == nullptr) {
+    free(root_copy);
+    free(path);
+    err_printf("****Can't allocate the catalogue path for root %s\n", root);
+    return -1;
+  }
+  memcpy(root_copy, root, root_length + 1);
+  path[0] = '\0';
+  store.root = root_copy;
+  store.path = path;
+  store.path_capacity = capacity;
+  store.fd = -1;
+  store.zone = -1;
+  store.record_length = 0;
+  store.header.text[0] = '\0';
+  clear_chunk_state();
+  return 0;
+}
+
+void close_zone(const char* close_error_prefix) {
+  if (store.fd >= 0) {
+    if (close(store.fd) != 0) report_system_error(close_error_prefix, store.path);
+    store.fd = -1;
+  }
+  store.zone = -1;
+  store.record_length = 0;
+  store.file_size = 0;
+  store.header.text[0] = '\0';
+  clear_chunk_state();
+}
+
+void store_close() { close_zone(""); }
+
+void store_rewind_zone() { clear_chunk_state(); }
+
+void store_reset() {
+  store_close();
+  free(store.root);
+  free(store.path);
+  OPEN_BYTES(store.buffer, store.buffer_capacity);
+  free(store.buffer);
+  store.root = nullptr;
+  store.path = nullptr;
+  store.path_capacity = 0;
+  store.buffer = nullptr;
+  store.buffer_capacity = 0;
+}

@@ -1,0 +1,117 @@
+#include "tools/chart/chart_data.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "tools/chart/center_text.h"
+#include "tools/table/listing.h"
+
+namespace {
+
+constexpr int kStatusInput = 2;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kArcsecPerRadian = 206264.80624709636;
+
+int data_error(long line_number, const char* what) {
+  listing_error(line_number, "%s", what);
+  return kStatusInput;
+}
+
+double ratio_degrees(const Ratio& r) {
+  return static_cast<double>(r.num) / static_cast<double>(r.den);
+}
+
+}  // namespace
+
+bool project_tangent(double ra0, double dec0, double ra, double dec, double* x, double* y) {
+  double a0 = ra0 * kRadiansPerDegree, d0 = dec0 * kRadiansPerDegree;
+  double a = ra * kRadiansPerDegree, d = dec * kRadiansPerDegree;
+  double cos_c = std::sin(d0) * std::sin(d) + std::cos(d0) * std::cos(d) * std::cos(a - a0);
+  if (!(cos_c > 0.0)) return false;
+  *x = kArcsecPerRadian * std::cos(d) * std::sin(a - a0) / cos_c;
+  *y = kArcsecPerRadian *
+       (std::cos(d0) * std::sin(d) - std::sin(d0) * std::cos(d) * std::cos(a - a0)) / cos_c;
+  return true;
+}
+
+int read_chart_data(std::istream& in, long target, ChartData* data) {
+  std::string line;
+  long line_number = 0;
+  long targets_seen = 0;
+  bool selected = false;
+  bool have_layout = false;
+  ListingLayout layout;
+  SkyPosition center;
+  ListingRecord rec;
+  bool done = false;
+  while (std::getline(in, line)) {
+    ++line_number;
+    // The rest of the listing is read but not looked at, so that the
+    // program writing it is not stopped by a closed pipe.
+    if (done) continue;
+    std::string_view text = strip_line(line);
+    ListingLayout new_layout;
+    TargetInfo info;
+    switch (classify_line(text, &new_layout, &info)) {
+      case LineKind::target:
+        ++targets_seen;
+        if (selected) {
+          done = true;
+          break;
+        }
+        if (targets_seen != target) break;
+        if (info.kind != TargetKind::center) {
+          return data_error(line_number,
+                            "this target is no cone or box search; a chart needs a "
+                            "\"#Center:\" target");
+        }
+        selected = true;
+        data->target_text = info.text;
+        center = read_center_text(info.text);
+        if (!std::isfinite(center.ra) || !std::isfinite(center.dec)) {
+          return data_error(line_number, "the centre of this target is not a finite position");
+        }
+        break;
+      case LineKind::header:
+        have_layout = true;
+        layout = new_layout;
+        data->has_numbers = layout.number;
+        break;
+      case LineKind::bad_header:
+        return data_error(line_number, "a column header line of no layout vorn prints");
+      case LineKind::record: {
+        if (!selected) break;
+        if (!have_layout) return data_error(line_number, "a record line before any column header line");
+        if (parse_record(text, layout, line_number, &rec) != 0) return kStatusInput;
+        ChartStar star;
+        star.number = rec.number;
+        star.mag = fixed_to_double(rec.mag);
+        if (layout.xy && rec.has_distance) {
+          star.x = fixed_to_double(rec.x);
+          star.y = fixed_to_double(rec.y);
+        } else if (!project_tangent(center.ra, center.dec, ratio_degrees(rec.ra),
+                                    ratio_degrees(rec.dec), &star.x, &star.y)) {
+          return data_error(line_number, "this star lies 90 degrees or more from the centre");
+        }
+        data->stars.push_back(star);
+        break;
+      }
+      case LineKind::blank:
+      case LineKind::summary:
+      case LineKind::comment:
+        break;
+    }
+  }
+  if (in.bad()) {
+    std::fprintf(stderr, "****%s: cannot read the input after line %ld\n", listing_tool_name,
+                 line_number);
+    return kStatusInput;
+  }
+  if (!selected) {
+    std::fprintf(stderr, "****%s: the listing holds %ld target%s, so there is no target %ld\n",
+                 listing_tool_name, targets_seen, targets_seen == 1 ? "" : "s", target);
+    return kStatusInput;
+  }
+  return 0;
+}

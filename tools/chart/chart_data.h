@@ -1,0 +1,32 @@
+// The stars of one cone or box answer, read from a listing and placed on
+// the tangent plane about the target centre.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+struct ChartStar {
+  double x = 0.0;  // arcsec towards East
+  double y = 0.0;  // arcsec towards North
+  double mag = 0.0;
+  int64_t number = 0;
+};
+
+struct ChartData {
+  std::string target_text;   // the centre as vorn printed it
+  bool has_numbers = false;  // the listing has the number column
+  std::vector<ChartStar> stars;
+};
+
+// Reads the target-th target (from 1) of the listing on `in`, which must be
+// a centre target. Takes the listing's x and y when it has them, and
+// otherwise projects RA and Dec about the centre of the "#Center:" line.
+// Returns 0, or an exit status (2) after a message naming the line.
+int read_chart_data(std::istream& in, long target, ChartData* data);
+
+// Gnomonic projection of (ra, dec) about (ra0, dec0), all in degrees, in
+// arcsec towards East and North; returns false for a point 90 degrees or
+// more from the centre.
+bool project_tangent(double ra0, double dec0, double ra, double dec, double* x, double* y);

@@ -1,0 +1,244 @@
+#include "tools/chart/svg_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "tools/table/xml_text.h"
+
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kArcsecPerRadian = 206264.80624709636;
+// The field reaches this much beyond the search area and the farthest star.
+constexpr double kFieldMargin = 1.08;
+// Room for a magnitude label such as "18.68", in font sizes, and the gap before its disc.
+constexpr double kLabelWidthEm = 2.9;
+constexpr double kKeyGap = 3.0;
+
+void append_format(std::string& out, const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n > 0) out.append(buffer, static_cast<size_t>(std::min<int>(n, sizeof buffer - 1)));
+}
+
+// Half-width of a search area side on the tangent plane, in arcsec: vorn
+// bounds its boxes by the tangent of the half-side.
+double tangent_arcsec(double degrees) { return std::tan(degrees * kRadiansPerDegree) * kArcsecPerRadian; }
+
+std::string angle_label(double arcsec) {
+  char text[32];
+  if (arcsec < 60.0) {
+    std::snprintf(text, sizeof text, "%g\"", arcsec);
+  } else if (arcsec < 3600.0) {
+    std::snprintf(text, sizeof text, "%g'", arcsec / 60.0);
+  } else {
+    std::snprintf(text, sizeof text, "%g deg", arcsec / 3600.0);
+  }
+  return text;
+}
+
+struct Frame {
+  double size;       // width and height of the drawing
+  double cx, cy;     // the centre, in pixels
+  double half;       // half the side of the plot square, in pixels
+  double per_arcsec; // pixels per arcsec
+  double font;
+  double x(double east) const { return cx - east * per_arcsec; }  // east is left
+  double y(double north) const { return cy - north * per_arcsec; }
+};
+
+struct DiscScale {
+  double bright = 0.0, faint = 0.0;  // magnitude range of the stars
+  double r_max = 0.0, r_min = 0.0;
+  double radius(double mag) const {
+    if (faint <= bright) return (r_max + r_min) / 2;
+    return r_max - (r_max - r_min) * (mag - bright) / (faint - bright);
+  }
+};
+
+void draw_search_area(std::string& out, const Frame& f, const ChartOptions& o, bool circle) {
+  out += "<g id=\"search-area\" fill=\"none\" stroke=\"#6a7f99\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\">\n";
+  if (circle) {
+    append_format(out, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\"/>\n", f.cx, f.cy,
+                  tangent_arcsec(o.has_radius ? o.radius : kDefaultRadiusDeg) * f.per_arcsec);
+    if (o.has_radius && o.radius_min > 0.0) {
+      append_format(out, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\"/>\n", f.cx, f.cy,
+                    tangent_arcsec(o.radius_min) * f.per_arcsec);
+    }
+  }
+  if (o.has_box) {
+    double hx = tangent_arcsec(o.box_width / 2) * f.per_arcsec;
+    double hy = tangent_arcsec(o.box_height / 2) * f.per_arcsec;
+    append_format(out, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>\n", f.cx - hx,
+                  f.cy - hy, 2 * hx, 2 * hy);
+  }
+  out += "</g>\n";
+}
+
+void draw_center(std::string& out, const Frame& f) {
+  double gap = f.font * 0.35, arm = f.font * 1.1;
+  out += "<g id=\"center\" stroke=\"#c0392b\" stroke-width=\"1.5\">\n";
+  append_format(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", f.cx - arm, f.cy, f.cx - gap, f.cy);
+  append_format(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", f.cx + gap, f.cy, f.cx + arm, f.cy);
+  append_format(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", f.cx, f.cy - arm, f.cx, f.cy - gap);
+  append_format(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", f.cx, f.cy + gap, f.cx, f.cy + arm);
+  out += "</g>\n";
+}
+
+void draw_stars(std::string& out, const Frame& f, const ChartData& data, const DiscScale& discs,
+                bool labels) {
+  // Bright stars first, so that a faint neighbour is drawn over them and stays visible.
+  std::vector<const ChartStar*> order;
+  for (const ChartStar& s : data.stars) order.push_back(&s);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const ChartStar* a, const ChartStar* b) { return a->mag < b->mag; });
+  out += "<g id=\"stars\" fill=\"#111\">\n";
+  for (const ChartStar* s : order) {
+    append_format(out, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\"><title>", f.x(s->x), f.y(s->y),
+                  discs.radius(s->mag));
+    if (data.has_numbers) append_format(out, "%08lld ", static_cast<long long>(s->number));
+    append_format(out, "mag %.2f</title></circle>\n", s->mag);
+  }
+  out += "</g>\n";
+  if (!labels) return;
+  append_format(out, "<g id=\"labels\" font-size=\"%.1f\" fill=\"#1f4e79\">\n", f.font * 0.75);
+  for (const ChartStar* s : order) {
+    double r = discs.radius(s->mag);
+    append_format(out, "<text x=\"%.2f\" y=\"%.2f\">%08lld</text>\n", f.x(s->x) + r + 2,
+                  f.y(s->y) - r - 1, static_cast<long long>(s->number));
+  }
+  out += "</g>\n";
+}
+
+void draw_scale_bar(std::string& out, const Frame& f, double field_arcsec) {
+  double length = scale_bar_length(field_arcsec);
+  double x0 = f.cx - f.half, y0 = f.cy + f.half + f.font * 2;
+  double x1 = x0 + length * f.per_arcsec;
+  out += "<g id=\"scale-bar\" stroke=\"#111\" stroke-width=\"2\">\n";
+  append_format(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x0, y0, x1, y0);
+  append_format(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x0, y0 - 4, x0, y0 + 4);
+  append_format(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x1, y0 - 4, x1, y0 + 4);
+  append_format(out, "<text x=\"%.2f\" y=\"%.2f\" stroke=\"none\" fill=\"#111\" text-anchor=\"middle\">",
+                (x0 + x1) / 2, y0 - 6);
+  append_xml_text(out, angle_label(length));
+  out += "</text>\n</g>\n";
+}
+
+void draw_compass(std::string& out, const Frame& f) {
+  double arm = f.font * 2.5;
+  double ox = f.cx + f.half - f.font, oy = f.cy - f.half + arm + f.font;
+  out += "<g id=\"compass\" stroke=\"#111\" stroke-width=\"1.5\" fill=\"#111\">\n";
+  append_format(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", ox, oy, ox, oy - arm);
+  append_format(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", ox, oy, ox - arm, oy);
+  append_format(out, "<text x=\"%.2f\" y=\"%.2f\" stroke=\"none\" text-anchor=\"middle\">N</text>\n", ox,
+                oy - arm - 4);
+  append_format(out, "<text x=\"%.2f\" y=\"%.2f\" stroke=\"none\" text-anchor=\"end\">E</text>\n",
+                ox - arm - 4, oy + f.font * 0.35);
+  out += "</g>\n";
+}
+
+void draw_key(std::string& out, const Frame& f, const DiscScale& discs, bool any_star) {
+  if (!any_star) return;
+  double mags[3] = {discs.bright, (discs.bright + discs.faint) / 2, discs.faint};
+  int count = discs.faint > discs.bright ? 3 : 1;
+  double x = f.cx + f.half, y = f.cy + f.half + f.font * 2;
+  out += "<g id=\"magnitude-key\" fill=\"#111\">\n";
+  // Entries are laid out from the right: the label, then its disc left of it.
+  for (int i = count - 1; i >= 0; --i) {
+    append_format(out, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">%.2f</text>\n", x,
+                  y + f.font * 0.35, mags[i]);
+    double r = discs.radius(mags[i]);
+    x -= f.font * kLabelWidthEm + kKeyGap + r;
+    append_format(out, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\"/>\n", x, y, r);
+    x -= r + f.font;
+  }
+  out += "</g>\n";
+}
+
+}  // namespace
+
+double scale_bar_length(double half_width_arcsec) {
+  static constexpr double kLengths[] = {0.1,  0.2,  0.5,  1,     2,     5,     10,    20,
+                                        30,   60,   120,  300,   600,   1200,  1800,  3600,
+                                        7200, 18000, 36000, 72000, 108000, 162000};
+  double length = kLengths[0];
+  for (double l : kLengths) {
+    if (l <= half_width_arcsec / 2) length = l;
+  }
+  return length;
+}
+
+std::string render_chart(const ChartData& data, const ChartOptions& o) {
+  Frame f;
+  f.size = o.size;
+  f.font = std::max(10.0, f.size / 50);
+  double top = f.font * 3.6, bottom = f.font * 3.6, side = f.font * 1.5;
+  f.half = std::min(f.size - 2 * side, f.size - top - bottom) / 2;
+  f.cx = f.size / 2;
+  f.cy = top + f.half;
+
+  // Without a box or a radius vorn searches its default circle; with a box
+  // the box is what it searched, and a radius is drawn only when asked.
+  bool circle = o.has_radius || !o.has_box;
+  double field = 0.0;
+  if (circle) field = tangent_arcsec(o.has_radius ? o.radius : kDefaultRadiusDeg);
+  if (o.has_box) {
+    field = std::max({field, tangent_arcsec(o.box_width / 2), tangent_arcsec(o.box_height / 2)});
+  }
+  DiscScale discs;
+  discs.r_max = std::max(2.5, f.half / 35);
+  discs.r_min = std::max(0.8, f.half / 220);
+  if (!data.stars.empty()) {
+    discs.bright = discs.faint = data.stars[0].mag;
+  }
+  for (const ChartStar& s : data.stars) {
+    field = std::max({field, std::fabs(s.x), std::fabs(s.y)});
+    discs.bright = std::min(discs.bright, s.mag);
+    discs.faint = std::max(discs.faint, s.mag);
+  }
+  field *= kFieldMargin;
+  f.per_arcsec = f.half / field;
+
+  std::string out;
+  append_format(out,
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+                "viewBox=\"0 0 %d %d\" font-family=\"sans-serif\" font-size=\"%.1f\">\n",
+                o.size, o.size, o.size, o.size, f.font);
+  out += "<title>Finder chart: ";
+  append_xml_text(out, data.target_text);
+  out += "</title>\n";
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+  append_format(out,
+                "<rect id=\"frame\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" "
+                "fill=\"none\" stroke=\"#bbb\"/>\n",
+                f.cx - f.half, f.cy - f.half, 2 * f.half, 2 * f.half);
+  draw_search_area(out, f, o, circle);
+  draw_center(out, f);
+  draw_stars(out, f, data, discs, o.labels);
+  draw_scale_bar(out, f, field);
+  draw_compass(out, f);
+  draw_key(out, f, discs, !data.stars.empty());
+  append_format(out, "<text id=\"title\" x=\"%.2f\" y=\"%.2f\" font-size=\"%.1f\" font-weight=\"bold\">Center: ",
+                f.cx - f.half, f.font * 1.6, f.font * 1.2);
+  append_xml_text(out, data.target_text);
+  out += "</text>\n";
+  append_format(out, "<text id=\"subtitle\" x=\"%.2f\" y=\"%.2f\">%zu star%s; ", f.cx - f.half,
+                f.font * 2.9, data.stars.size(), data.stars.size() == 1 ? "" : "s");
+  if (o.has_box) {
+    out += "box " + angle_label(o.box_width * 3600) + " x " + angle_label(o.box_height * 3600);
+    if (o.has_radius) out += ", ";
+  }
+  if (circle) {
+    out += "radius ";
+    if (o.has_radius && o.radius_min > 0.0) out += angle_label(o.radius_min * 3600) + " to ";
+    out += angle_label((o.has_radius ? o.radius : kDefaultRadiusDeg) * 3600);
+  }
+  out += "; north up, east left</text>\n</svg>\n";
+  return out;
+}

@@ -1,0 +1,136 @@
+// vorn-table: turns a vorn listing on standard input into one CSV, TSV or
+// VOTable table on standard output.
+//
+// Exit statuses: 0 done; 1 command-line error; 2 the input is not a vorn
+// listing (the message names the line); 3 the output cannot be written.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "tools/table/listing.h"
+#include "tools/table/table_writer.h"
+#include "tools/table/tool_options.h"
+
+namespace {
+
+constexpr int kStatusUsage = 1;
+constexpr int kStatusInput = 2;
+constexpr int kStatusOutput = 3;
+
+constexpr char kSynopsis[] = "vorn-table [options] < listing > table";
+
+enum OptionRow { kOptFormat, kOptComments, kOptOriginal, kOptionRows };
+
+constexpr OptionSpec kOptions[kOptionRows] = {
+    {"--format", "-f", "csv|tsv|votable", "output format (default csv)"},
+    {"--comments", "-c", nullptr, "keep comment and summary lines as metadata"},
+    {"--original", "-o", nullptr,
+     "also keep RA and Dec in vorn's notation (sexagesimal text or mas)"},
+};
+
+// Returns -1 to go on, else the exit status.
+int read_options(int argc, char** argv, TableWriter& w) {
+  ArgCursor cursor{argc, argv, 1};
+  while (true) {
+    const char* value = nullptr;
+    int row = next_option(cursor, kOptions, kOptionRows, kSynopsis, &value);
+    switch (row) {
+      case kOptionsEnd:
+        return -1;
+      case kOptFormat:
+        if (std::strcmp(value, "csv") == 0) {
+          w.format = TableFormat::csv;
+        } else if (std::strcmp(value, "tsv") == 0) {
+          w.format = TableFormat::tsv;
+        } else if (std::strcmp(value, "votable") == 0) {
+          w.format = TableFormat::votable;
+        } else {
+          std::fprintf(stderr, "****%s: unknown format '%s' (csv, tsv or votable)\n",
+                       listing_tool_name, value);
+          return kStatusUsage;
+        }
+        break;
+      case kOptComments:
+        w.keep_meta = true;
+        break;
+      case kOptOriginal:
+        w.original = true;
+        break;
+      case kOptionsHelp:
+        return 0;
+      default:
+        return kStatusUsage;
+    }
+  }
+}
+
+int input_error(long line_number, const char* what) {
+  listing_error(line_number, "%s", what);
+  return kStatusInput;
+}
+
+int run(TableWriter& w) {
+  std::string line;
+  long line_number = 0;
+  TargetInfo target;
+  ListingRecord rec;
+  while (std::getline(std::cin, line)) {
+    ++line_number;
+    std::string_view text = strip_line(line);
+    ListingLayout layout;
+    TargetInfo new_target;
+    switch (classify_line(text, &layout, &new_target)) {
+      case LineKind::blank:
+        break;
+      case LineKind::target:
+        target = std::move(new_target);
+        break;
+      case LineKind::header:
+        if (!w.started) {
+          writer_begin(w, layout, line_number);
+        } else if (!(layout == w.layout)) {
+          listing_error(line_number,
+                        "the column layout differs from that of line %ld; one table holds the "
+                        "listing of one set of edit flags",
+                        w.layout_line);
+          return kStatusInput;
+        }
+        break;
+      case LineKind::bad_header:
+        return input_error(line_number, "a column header line of no layout vorn prints");
+      case LineKind::summary:
+        writer_meta(w, MetaKind::summary, text, target);
+        break;
+      case LineKind::comment:
+        writer_meta(w, MetaKind::comment, text, target);
+        break;
+      case LineKind::record:
+        if (!w.started) return input_error(line_number, "a record line before any column header line");
+        if (parse_record(text, w.layout, line_number, &rec) != 0) return kStatusInput;
+        writer_row(w, target, rec);
+        break;
+    }
+  }
+  if (std::cin.bad()) {
+    std::fprintf(stderr, "****%s: cannot read the input after line %ld\n", listing_tool_name,
+                 line_number);
+    return kStatusInput;
+  }
+  if (!w.started) {
+    std::fprintf(stderr, "****%s: the input holds no column header line of a vorn listing\n",
+                 listing_tool_name);
+    return kStatusInput;
+  }
+  return writer_end(w) == 0 ? 0 : kStatusOutput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  listing_tool_name = "vorn-table";
+  std::ios::sync_with_stdio(false);
+  TableWriter w;
+  int status = read_options(argc, argv, w);
+  if (status >= 0) return status;
+  return run(w);
+}

@@ -1,0 +1,35 @@
+// The command lines of the companion programs. Each program keeps its
+// options in a table of OptionSpec rows; the parser and the usage text both
+// read that table, so they cannot disagree.
+#pragma once
+
+#include <cstdio>
+
+struct OptionSpec {
+  const char* name;        // long form, "--format"
+  const char* short_name;  // short form, "-f", or nullptr
+  const char* value_name;  // shown in the usage text; nullptr for a switch
+  const char* help;
+};
+
+struct ArgCursor {
+  int argc;
+  char** argv;
+  int next;  // index of the next argument to read, starting at 1
+};
+
+constexpr int kOptionsEnd = -2;
+constexpr int kOptionsHelp = -3;
+
+// Reads the next option: returns its row in specs and sets *value for an
+// option that takes one ("--name value", "--name=value", "-n value");
+// returns kOptionsEnd when the arguments are used up, kOptionsHelp after
+// printing the usage text on standard output for "--help" or "-h" (every
+// program has them; they need no row), and -1 after printing
+// "****<program>: ..." and the usage text on standard error (an unknown
+// option, a missing value, a value given to a switch, a bare argument).
+int next_option(ArgCursor& cursor, const OptionSpec* specs, int count, const char* synopsis,
+                const char** value);
+
+// Prints "Usage: <synopsis>", one line per option and the line of --help.
+void print_usage(FILE* stream, const char* synopsis, const OptionSpec* specs, int count);

@@ -1,0 +1,91 @@
+// VOTable 1.4 with TABLEDATA. Each column carries its unit, UCD and
+// description; RA and Dec refer to an ICRS coordinate system. Metadata
+// lines go into INFO elements after the data, which the format allows, so
+// that the rows can be written as they are read.
+#include <string>
+
+#include "tools/table/table_writer.h"
+#include "tools/table/xml_text.h"
+
+namespace {
+
+void append_attribute(std::string& out, const char* name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  append_xml_text(out, value);
+  out += '"';
+}
+
+void append_field(TableWriter& w, ColumnId id) {
+  const ColumnInfo& column = kColumns[id];
+  std::string& out = w.buffer;
+  out += "   <FIELD";
+  append_attribute(out, "name", column.name);
+  append_attribute(out, "ID", column.name);
+  append_attribute(out, "datatype", column.datatype);
+  if (column.arraysize) append_attribute(out, "arraysize", column.arraysize);
+  if (column.unit) append_attribute(out, "unit", column.unit);
+  append_attribute(out, "ucd", column.ucd);
+  int decimals = (id == kColRa || id == kColDec) ? w.degree_digits : column.decimals;
+  if (decimals > 0) append_attribute(out, "precision", std::to_string(decimals));
+  if (id == kColRa || id == kColDec) append_attribute(out, "ref", "icrs");
+  out += ">\n    <DESCRIPTION>";
+  append_xml_text(out, column.description);
+  out += "</DESCRIPTION>\n   </FIELD>\n";
+}
+
+}  // namespace
+
+void votable_begin(TableWriter& w) {
+  std::string& out = w.buffer;
+  out +=
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<VOTABLE version=\"1.4\" xmlns=\"http://www.ivoa.net/xml/VOTable/v1.3\">\n"
+      " <RESOURCE type=\"results\">\n"
+      "  <COOSYS ID=\"icrs\" system=\"ICRS\"/>\n"
+      "  <TABLE name=\"vorn\">\n"
+      "   <DESCRIPTION>VORN1 stars listed by vorn</DESCRIPTION>\n";
+  for (int i = 0; i < w.column_count; ++i) append_field(w, w.columns[i]);
+  out += "   <DATA>\n    <TABLEDATA>\n";
+}
+
+void votable_row(TableWriter& w, const Cell* cells) {
+  std::string& out = w.buffer;
+  out += "     <TR>";
+  for (int i = 0; i < w.column_count; ++i) {
+    const Cell& cell = cells[i];
+    if (cell.kind == Cell::kNull) {
+      out += "<TD/>";
+      continue;
+    }
+    out += "<TD>";
+    if (cell.kind == Cell::kNumber) {
+      append_fixed(out, cell.value);
+    } else {
+      append_xml_text(out, cell.text);
+    }
+    out += "</TD>";
+  }
+  out += "</TR>\n";
+}
+
+void votable_end(TableWriter& w) {
+  std::string& out = w.buffer;
+  out += "    </TABLEDATA>\n   </DATA>\n";
+  for (const MetaLine& meta : w.held_meta) {
+    out += "   <INFO";
+    append_attribute(out, "name", meta.kind == MetaKind::summary ? "summary" : "comment");
+    append_attribute(out, "value", meta.line);
+    if (meta.target.empty()) {
+      out += "/>\n";
+    } else {
+      out += ">";
+      append_xml_text(out, meta.target);
+      out += "</INFO>\n";
+    }
+    writer_flush(w, false);
+  }
+  w.held_meta.clear();
+  out += "  </TABLE>\n </RESOURCE>\n</VOTABLE>\n";
+}
