@@ -1,11 +1,14 @@
-// The readers of target lines and option values, on any text: each must stay
-// inside its text, report a count it really consumed, and leave the unit
-// scale as it found it.
+// The input reader and the readers of target lines and option values, on any
+// bytes: lines come out in pieces that fit the line buffer, and each reader
+// must stay inside its text, report a count it really consumed, and leave
+// the unit scale as it found it.
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "driver/cli.h"
 #include "driver/convert.h"
+#include "driver/input.h"
 #include "driver/parse.h"
 #include "driver/record.h"
 #include "support.h"
@@ -49,9 +52,28 @@ void read_position(const char* text, size_t length) {
   trunc_to_int32((dec + 90.0) * kMasPerDegree);
 }
 
+// The bytes as an input stream: every piece fits the line buffer and holds
+// no line end, and the pieces never outnumber the bytes.
+void read_lines(const uint8_t* data, size_t size) {
+  if (size == 0) return;
+  FILE* input = fmemopen(const_cast<uint8_t*>(data), size, "r");
+  FUZZ_CHECK(input != nullptr);
+  static char line[kLineSize];
+  size_t pieces = 0;
+  while (read_target_line(input, line)) {
+    FUZZ_CHECK(++pieces <= size);
+    const size_t length = strlen(line);
+    FUZZ_CHECK(length < kLineSize);
+    FUZZ_CHECK(memchr(line, '\n', length) == nullptr);
+    trim_line_end(line);
+  }
+  fclose(input);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  read_lines(data, size);
   // The line buffer ends its text at the first NUL, as the readers do.
   const std::string line(reinterpret_cast<const char*>(data), size);
   const char* text = line.c_str();

@@ -17,11 +17,17 @@ for exe in "$build"/bin/fuzz_*; do
   mkdir -p "$scratch/$harness"
   seeds=()
   [ -d "$here/corpus/$harness" ] && seeds+=("$here/corpus/$harness")
-  dict=()
-  [ -f "$here/$harness.dict" ] && dict+=("-dict=$here/$harness.dict")
+  extra=()
+  [ -f "$here/$harness.dict" ] && extra+=("-dict=$here/$harness.dict")
+  # A harness's own flags, one a line (such as a -max_len above the default).
+  if [ -f "$here/$harness.options" ]; then
+    while read -r flag; do extra+=("$flag"); done < "$here/$harness.options"
+  fi
   echo "== $name for ${seconds}s"
   # -close_fd_mask=3 silences the tool's own messages; libFuzzer and the
-  # sanitizers still report through a copy of standard error.
-  "$exe" -artifact_prefix="$PWD/" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
-    -print_final_stats=1 "${dict[@]}" "$scratch/$harness" "${seeds[@]}"
+  # sanitizers still report through a copy of standard error. The malloc
+  # limit turns any allocation that a file's claims could inflate into a
+  # finding.
+  "$exe" -artifact_prefix="$PWD/" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -malloc_limit_mb=256 -close_fd_mask=3 -print_final_stats=1 "${extra[@]}" "$scratch/$harness" "${seeds[@]}"
 done
