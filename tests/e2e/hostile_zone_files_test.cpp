@@ -14,16 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e/hostile_catalogue.h"
 #include "store/store.h"
 #include "support/test_support.h"
-#include "tools/mkcat/generator.h"
 
 namespace {
 
-// Zone 1 as a 17-byte file: 908 stars in 78 chunk slots, of which slots 20
-// and 21 are empty, as the numbering agrees.
 constexpr int kZone = 1;
-const std::vector<int> kEmptySlots = {20, 21};
 const int32_t kZoneStars = zone_start[kZone] - zone_start[kZone - 1];
 
 // The four targets. Each reads zone 1 and nothing else while the zone is
@@ -42,30 +39,7 @@ const std::vector<std::string> kTargetArgs[] = {
     {"-whole", "-m", std::to_string(kWholeSkyLimit)},
 };
 
-struct ZoneFixture {
-  std::string bytes17;             // zone 1 in 17-byte records
-  std::string bytes18;             // zone 1 in 18-byte records
-  std::vector<StarRecord> stars;   // its stars in file order
-};
-
-const ZoneFixture& fixture() {
-  static const ZoneFixture f = [] {
-    ZoneFixture z;
-    TempDir dir;
-    GenConfig cfg;
-    cfg.zones = {kZone};
-    cfg.auto_long = false;
-    cfg.empty_slots = kEmptySlots;
-    EXPECT_EQ(write_catalogue(cfg, dir.path), 0);
-    z.bytes17 = read_file(dir.path + "/z001.bin");
-    cfg.long_zones = {kZone};
-    EXPECT_EQ(write_catalogue(cfg, dir.path), 0);
-    z.bytes18 = read_file(dir.path + "/z001.bin");
-    z.stars = zone_stars(cfg, kZone);
-    return z;
-  }();
-  return f;
-}
+const Zone1Fixture& fixture() { return zone1(); }
 
 int slot_of(const StarRecord& s) { return s.ra / kChunkWidth; }
 
@@ -178,22 +152,6 @@ std::string with_path(std::string text, const std::string& path) {
   return text;
 }
 
-bool is_message_line(const std::string& line) {
-  return line.rfind("****", 0) == 0 || line.rfind("    (", 0) == 0 || line == "\"#VORN1-17#12-1234(80chunks)#1998#750: Z\"";
-}
-
-int record_lines(const std::string& out) {
-  int n = 0;
-  size_t from = 0;
-  while (from < out.size()) {
-    size_t end = out.find('\n', from);
-    if (end == std::string::npos) end = out.size();
-    if (out[from] != '#') ++n;
-    from = end + 1;
-  }
-  return n;
-}
-
 std::string last_line(const std::string& text) {
   if (text.size() < 2) return text;
   size_t from = text.rfind('\n', text.size() - 2);
@@ -244,12 +202,7 @@ void expect_targets(const DamageCase& c, const std::vector<std::string>& launche
       EXPECT_TRUE(r.err.rfind(message, 0) == 0 || r.err.find("\n" + message) != std::string::npos)
           << what << "\n" << r.err;
     }
-    size_t from = 0;
-    while (from < r.err.size()) {
-      size_t end = r.err.find('\n', from);
-      EXPECT_TRUE(is_message_line(r.err.substr(from, end - from))) << what << ": " << r.err.substr(from, end - from);
-      from = end + 1;
-    }
+    EXPECT_TRUE(only_messages(r.err)) << what << "\n" << r.err;
     if (c.listed) {
       EXPECT_EQ(record_lines(r.out), c.listed->counts[t]) << what;
     }
@@ -261,7 +214,7 @@ void expect_targets(const DamageCase& c, const std::vector<std::string>& launche
 constexpr char kGigabyteClaim[] = "a chunk that claims gigabytes";
 
 std::vector<DamageCase> damage_cases() {
-  const ZoneFixture& f = fixture();
+  const Zone1Fixture& f = fixture();
   const std::string& z = f.bytes17;
   const int32_t size17 = static_cast<int32_t>(z.size());
   const int32_t chunk10 = entry(z, 10);
