@@ -131,7 +131,7 @@ Listing record_refused(int slot, int record) {
 }
 
 // Where the damaged file goes.
-enum class Form { kBytes, kDirectory, kNoPermission, kReadFails };
+enum class Form { kBytes, kDirectory, kNoPermission, kReadFails, kPipe };
 
 struct DamageCase {
   const char* name;
@@ -173,6 +173,9 @@ void place(const DamageCase& c, const std::string& root) {
     case Form::kNoPermission:
       write_file(path, bytes);
       chmod(path.c_str(), 0);
+      break;
+    case Form::kPipe:
+      mkfifo(path.c_str(), 0600);
       break;
     case Form::kReadFails:
       // The process's own memory file opens, but reading it at offset 0
@@ -342,6 +345,9 @@ std::vector<DamageCase> damage_cases() {
            " bytes, file: {P}",
        nothing()},
       {"zone file is a directory", Form::kDirectory, false, nullptr, "****{P}: Is a directory", nothing()},
+      // Guards the mend: a pipe with no writer held the run in open() for ever.
+      {"zone file is a pipe nobody writes to", Form::kPipe, false, nullptr,
+       "****File {P}: got 0/400 bytes, magic should start by", nothing()},
       {"zone file cannot be read", Form::kReadFails, false, nullptr, "****{P}: Input/output error", nothing()},
       {"zone file without read permission", Form::kNoPermission, false, nullptr, "****{P}: Permission denied",
        nothing()},
@@ -354,7 +360,9 @@ TEST(HostileZoneFiles, EachDamageIsReportedAndTheRunGoesOnAsTheStoreSays) {
     // The superuser reads any file whatever its permissions say.
     if (c.form == Form::kNoPermission && geteuid() == 0) continue;
     SCOPED_TRACE(c.name);
-    expect_targets(c);
+    // A run that hangs on a file is killed after a while: its status then
+    // tells.
+    expect_targets(c, {"/usr/bin/timeout", "-s", "KILL", "20"});
   }
 }
 
