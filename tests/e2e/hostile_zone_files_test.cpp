@@ -250,6 +250,7 @@ std::vector<DamageCase> damage_cases() {
        "****File {P}: zone 2 in its header, should be 1", nothing()},
       {"zone 0 in the header", Form::kBytes, false, [](std::string& b) { b[41] = '0'; },
        "****File {P}: zone 0 in its header, should be 1 to 169", nothing()},
+      // Guards the mend: a decreasing index entry ended the walks in silence.
       {"decreasing index entry", Form::kBytes, false, [=](std::string& b) { set_entry(b, 10, entry(z, 11) + 5); },
        "****Bad chunk 10 of file {P}: its index entry " + std::to_string(entry(z, 11) + 5) +
            " lies above the next one, " + std::to_string(entry(z, 11)),
@@ -318,6 +319,8 @@ std::vector<DamageCase> damage_cases() {
        "****Bad chunk 10 of file {P}: record 0 has pm_ra_code " + std::to_string(4096 + tables10.pm16) +
            ", beyond its table " + tables10.counts(),
        record_refused(10, 0)},
+      // Guards the mends of the numbering: these four were passed over in
+      // silence, and the zone looked smaller or its stars misnumbered.
       {"first_number that breaks the numbering", Form::kBytes, false,
        [=](std::string& b) { put32(b, static_cast<size_t>(chunk10) + 4, first_of(10) + 1000); },
        "****Bad chunk 10 of file {P}: its first star is " + std::to_string(first_of(10) + 1000) +
