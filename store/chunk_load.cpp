@@ -52,6 +52,14 @@ void derive_chunk_state(const ChunkLayout& c, int slot) {
   store.chunk = static_cast<int16_t>(slot);
 }
 
+// Index entries never decrease; one that does is damage, not an empty slot.
+ChunkLoad refuse_decreasing_entry(int k) {
+  const int32_t* index = store.header.chunk_offsets;
+  bad_chunk(k, "its index entry %ld lies above the next one, %ld", static_cast<long>(index[k]),
+            static_cast<long>(index[k + 1]));
+  return kChunkFailed;
+}
+
 }  // namespace
 
 ChunkLoad load_chunk(int k) {
@@ -60,14 +68,21 @@ ChunkLoad load_chunk(int k) {
   const int32_t* index = store.header.chunk_offsets;
   int64_t start = index[k];
   int64_t extent = static_cast<int64_t>(index[k + 1]) - index[k];
-  if (extent < 0) return kChunkAbsent;
+  if (extent < 0) return refuse_decreasing_entry(k);
   if (extent == 0) {
     // An 18-byte zone holds everything in chunk 0, which serves every slot.
-    if (store.record_length != kRecordLength18) return kChunkAbsent;
+    if (store.record_length != kRecordLength18) {
+      check_empty_slot(k);
+      return kChunkAbsent;
+    }
     k = 0;
     start = index[0];
     extent = static_cast<int64_t>(index[1]) - index[0];
-    if (extent <= 0) return kChunkAbsent;
+    if (extent < 0) return refuse_decreasing_entry(0);
+    if (extent == 0) {
+      check_empty_slot(0);
+      return kChunkAbsent;
+    }
   }
   if (k == store.chunk) return kChunkLoaded;
 
@@ -101,6 +116,7 @@ ChunkLoad load_chunk(int k) {
   ChunkLayout layout;
   if (check_chunk(store.buffer, extent, store.record_length, k, &layout) != 0) return kChunkFailed;
   derive_chunk_state(layout, k);
+  check_chunk_numbering(k, store.first_number, store.last_number);
   return kChunkLoaded;
 }
 

@@ -10,12 +10,24 @@
 // lookup may recover from by looking for the star's chunk another way.
 enum ChunkLoad {
   kChunkLoaded = 0,
-  kChunkFailed = -1,   // a message was printed (seek, read, or a malformed chunk)
-  kChunkAbsent = -2,   // no zone open, a slot outside 0..78, or an empty or decreasing slot
+  kChunkFailed = -1,   // a message was printed (seek, read, a decreasing index entry, a malformed chunk)
+  kChunkAbsent = -2,   // no zone open, a slot outside 0..78, or an empty slot
 };
 
 // read_chunk with the two kinds of failure told apart.
 ChunkLoad load_chunk(int k);
+
+// The numbering checks (numbering.cpp). Both only print: a "****" message
+// naming the chunk and the file when the loaded chunk k, holding stars first
+// to last, does not follow the chunk before it (or start the zone), or as the
+// zone's last chunk does not end it; and when the empty slot k lies where the
+// numbering leaves stars with no chunk to hold them (the whole zone, when no
+// slot holds a chunk).
+// Each slot is checked once while its zone stays open; closing the zone
+// forgets what was checked.
+void check_chunk_numbering(int k, int32_t first, int32_t last);
+void check_empty_slot(int k);
+void forget_numbering_checks();
 
 // Marks no chunk loaded and zeroes what was derived from it; the zone's
 // record length stays.

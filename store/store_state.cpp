@@ -92,6 +92,7 @@ void close_zone(const char* close_error_prefix) {
   store.file_size = 0;
   store.header.text[0] = '\0';
   clear_chunk_state();
+  forget_numbering_checks();
 }
 
 void store_close() { close_zone(""); }

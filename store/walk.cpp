@@ -49,6 +49,9 @@ int next_record(StarRecord* rec) {
   for (;;) {
     slot = next_filled_slot(slot);
     if (slot >= kChunkSlots) {
+      // A zone passed over without loading any chunk has none; its numbering
+      // may still give it stars.
+      if (store.chunk < 0) check_empty_slot(0);
       if (scope == kScopeZone || store.zone >= kZoneCount) return 0;
       if (vorn_zopen(store.zone + 1) != 0) return -1;
       slot = 0;

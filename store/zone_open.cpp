@@ -75,7 +75,10 @@ int vorn_fopen(const char* path) {
 
   close_zone("****");
 
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a pipe put where a zone file belongs would hold the
+  // run in open() until some writer came; with it, the pipe yields no header
+  // and is refused. Regular files are not affected.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     report_system_error("****", path);
     return -1;

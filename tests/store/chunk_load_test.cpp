@@ -275,13 +275,17 @@ TEST_F(ChunkLoadTest, ChunkClaimingGigabytesIsRefusedWithoutAllocating) {
   EXPECT_EQ(store.buffer_capacity, capacity);
 }
 
-TEST_F(ChunkLoadTest, ADecreasingIndexEntryFailsSilently) {
+// Guards the mend: a decreasing index entry is damage, not an empty slot; a
+// silent failure would let the walk end there as if the zone were smaller.
+TEST_F(ChunkLoadTest, ADecreasingIndexEntryIsNotPassedOverInSilence) {
   std::string bytes = zone5_;
-  put32(bytes, kIndexAt + 4 * 4, chunk_position(zone5_, 3) - 1);
+  const int32_t start = chunk_position(zone5_, 3);
+  put32(bytes, kIndexAt + 4 * 4, start - 1);
   int result = 0;
   Printed p = load5(bytes, 3, &result);
   EXPECT_EQ(result, -1);
-  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(p.err, "****Bad chunk 3 of file " + path5() + ": its index entry " + std::to_string(start) +
+                       " lies above the next one, " + std::to_string(start - 1) + "\n");
 }
 
 // Guards the mend: a chunk whose records part is shorter than one record has

@@ -200,11 +200,14 @@ TEST_F(SeekTest, AStarMissingFromItsZoneFileIsReportedWithTheChunkRange) {
   int result = 0;
   Printed p = capture([&] { result = seek_number(last); });
   EXPECT_EQ(result, -1);
-  char want[200];
+  // The short chunk is reported once, as the zone's last chunk falling short
+  // of the zone's last star, and then the star as missing from it.
+  char want[400];
   snprintf(want, sizeof want,
+           "****Bad chunk 77 of file %s: its last star is %d, but zone 5 ends at star %d\n"
            "****Bad VORN1 number %08d, should be in range [%d,%d]\n    (#VORN1-17#12-1234(80chunks)#1998#750: Z005 "
            "synthetic zone)\n",
-           last, chunk77.front().number, last - 1);
+           path.c_str(), last - 1, last, last, chunk77.front().number, last - 1);
   EXPECT_EQ(p.err, want);
 }
 

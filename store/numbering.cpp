@@ -1,0 +1,147 @@
+// The star numbering as a check on a zone's chunks. Inside a zone the numbers
+// run on without gaps from chunk to chunk, from the zone's first star (the
+// zone-start table) to its last; a chunk that breaks the run, or an empty slot
+// where the run says stars should be, is damage that would otherwise show
+// only as a smaller catalogue. These checks only report: the records that are
+// there stay readable.
+#include <unistd.h>
+
+#include "output/out.h"
+#include "store/chunk_check.h"
+#include "store/store_internal.h"
+
+namespace {
+
+// The chunk header fields the numbering needs: chunk_length, first_number
+// and records_offset.
+constexpr int kNumberingHeaderBytes = kRecordsOffsetAt + 2;
+
+// The star numbers a chunk's header claims, or the zone's bounds where no
+// chunk stands.
+struct NumberSpan {
+  bool known;     // false when the header cannot be read or does not fit its extent
+  bool chunk;     // false: no chunk on that side, the zone's bound stands in
+  int64_t first;
+  int64_t last;
+};
+
+// A slot whose index entries rise holds a chunk; an empty slot has equal
+// entries, and a decreasing one is reported when it is loaded.
+bool slot_holds_chunk(int k) {
+  const int32_t* index = store.header.chunk_offsets;
+  return index[k] < index[k + 1];
+}
+
+// The numbers of the chunk in slot k, read from its header on disk. A header
+// that does not fit its extent gives no answer here: the chunk's own load
+// reports it.
+NumberSpan chunk_span(int k) {
+  const int32_t* index = store.header.chunk_offsets;
+  const int64_t extent = static_cast<int64_t>(index[k + 1]) - index[k];
+  uint8_t h[kNumberingHeaderBytes];
+  if (extent < kChunkHeaderBytes || pread(store.fd, h, sizeof h, static_cast<off_t>(index[k])) != sizeof h) {
+    return {false, true, 0, 0};
+  }
+  const int32_t chunk_length = load_be32s(h + kChunkLengthAt);
+  const int32_t records_offset = load_be16s(h + kRecordsOffsetAt);
+  if (records_offset < kChunkHeaderBytes || records_offset > chunk_length || chunk_length > extent) {
+    return {false, true, 0, 0};
+  }
+  const int64_t first = load_be32s(h + kFirstNumberAt);
+  return {true, true, first, first + (chunk_length - records_offset) / store.record_length - 1};
+}
+
+// The chunk checked last in the open zone: the walk checks each chunk
+// against the one it has just read, whose numbers need no file access.
+struct CheckedChunk {
+  int slot;
+  NumberSpan span;
+};
+CheckedChunk last_checked = {-1, {false, false, 0, 0}};
+
+NumberSpan span_of(int k) { return k == last_checked.slot ? last_checked.span : chunk_span(k); }
+
+int64_t zone_first_star() { return zone_start[store.zone - 1]; }
+int64_t zone_last_star() { return zone_start[store.zone] - 1; }
+
+// The last star before slot k: that of the nearest chunk before it, or the
+// star before the zone's first when no chunk comes before.
+NumberSpan end_before(int k) {
+  for (int p = k - 1; p >= 0; --p) {
+    if (slot_holds_chunk(p)) return span_of(p);
+  }
+  return {true, false, zone_first_star() - 1, zone_first_star() - 1};
+}
+
+// The first star after slot k: that of the nearest chunk after it, or the
+// star after the zone's last when no chunk follows.
+NumberSpan start_after(int k) {
+  for (int q = k + 1; q < kChunkSlots; ++q) {
+    if (slot_holds_chunk(q)) return span_of(q);
+  }
+  return {true, false, zone_last_star() + 1, zone_last_star() + 1};
+}
+
+bool is_last_chunk(int k) {
+  for (int q = k + 1; q < kChunkSlots; ++q) {
+    if (slot_holds_chunk(q)) return false;
+  }
+  return true;
+}
+
+// What the open zone's slots have shown, so that a chunk loaded again, or an
+// empty slot that every slice of a search meets, is checked and reported once
+// while the zone stays open.
+enum SlotCheck : uint8_t { kUnchecked = 0, kChecked };
+SlotCheck slot_checks[kIndexEntries];
+
+bool first_look(int k) {
+  if (slot_checks[k] == kChecked) return false;
+  slot_checks[k] = kChecked;
+  return true;
+}
+
+}  // namespace
+
+void forget_numbering_checks() {
+  for (SlotCheck& c : slot_checks) c = kUnchecked;
+  last_checked.slot = -1;
+}
+
+void check_chunk_numbering(int k, int32_t first, int32_t last) {
+  if (!first_look(k)) return;
+  const NumberSpan before = end_before(k);
+  last_checked = {k, {true, true, first, last}};
+  if (before.known && first != before.last + 1) {
+    if (!before.chunk) {
+      bad_chunk(k, "its first star is %ld, but zone %d starts at star %ld", static_cast<long>(first), store.zone,
+                static_cast<long>(zone_first_star()));
+    } else {
+      bad_chunk(k, "its first star is %ld, but the chunk before ends at star %ld", static_cast<long>(first),
+                static_cast<long>(before.last));
+    }
+  }
+  if (is_last_chunk(k) && last != zone_last_star()) {
+    bad_chunk(k, "its last star is %ld, but zone %d ends at star %ld", static_cast<long>(last), store.zone,
+              static_cast<long>(zone_last_star()));
+  }
+}
+
+void check_empty_slot(int k) {
+  if (!first_look(k)) return;
+  const NumberSpan before = end_before(k);
+  const NumberSpan after = start_after(k);
+  // Chunks around the slot that overlap in their numbers are reported when
+  // the later one is loaded; here only stars with no chunk to hold them count.
+  if (!before.known || !after.known || after.first <= before.last + 1) return;
+  const long from = static_cast<long>(before.last + 1);
+  const long to = static_cast<long>(after.first - 1);
+  if (!before.chunk && !after.chunk) {
+    // No slot holds a chunk: every empty slot stands for the whole zone.
+    for (SlotCheck& c : slot_checks) c = kChecked;
+    err_printf("****File %s: no chunk holds a star, but zone %d has stars %ld to %ld\n", store.path, store.zone,
+               from, to);
+    return;
+  }
+  bad_chunk(k, "empty, but stars %ld to %ld of zone %d belong there", from, to, store.zone);
+}
