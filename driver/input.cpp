@@ -1,5 +1,8 @@
 #include "driver/input.h"
 
+#include <poll.h>
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "driver/cli.h"
@@ -47,4 +50,15 @@ void trim_line_end(char* line) {
     if (c >= 32 && c != 127) break;
     line[--n] = '\0';
   }
+}
+
+bool input_may_wait(FILE* input) {
+  struct stat st;
+  if (fstat(fileno(input), &st) != 0) return false;
+  return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode);
+}
+
+bool input_ready(FILE* input) {
+  pollfd p = {fileno(input), POLLIN, 0};
+  return poll(&p, 1, 0) != 0;
 }

@@ -10,3 +10,10 @@ bool read_target_line(FILE* input, char* line);
 
 // Removes trailing control characters (codes 0-31 and 127), not blanks.
 void trim_line_end(char* line);
+
+// True when the input is a pipe, a socket or a terminal: a stream that may make
+// the reader wait for its writer.
+bool input_may_wait(FILE* input);
+// True when the input has data to read at once (or its end); false when the
+// next read would wait for the writer.
+bool input_ready(FILE* input);

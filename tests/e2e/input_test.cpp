@@ -1,5 +1,10 @@
 // Target lines: comments, quit, line ends, long lines, the -f file.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -93,6 +98,51 @@ TEST(TargetLines, ATargetWiderThan45DegreesEndsTheRun) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "****\aRadius [45.00001]deg or Box [0.00000x0.00000] too large\n");
   EXPECT_EQ(idents(r.out), std::vector<std::string>{"#Center: 10 -60"});
+}
+
+// Reads from fd until `text` has arrived or 20 seconds have passed.
+std::string read_until(int fd, const std::string& text) {
+  std::string got;
+  char buf[4096];
+  while (got.find(text) == std::string::npos) {
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 20000) <= 0) break;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+TEST(TargetLines, AProgramWaitingOnAPipeGetsEachAnswerBeforeItsNextTarget) {
+  int to_vorn[2], from_vorn[2];
+  ASSERT_EQ(pipe(to_vorn), 0);
+  ASSERT_EQ(pipe(from_vorn), 0);
+  const std::string root = "VORNroot=" + fixture_root();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(to_vorn[0], 0);
+    dup2(from_vorn[1], 1);
+    for (int fd : {to_vorn[0], to_vorn[1], from_vorn[0], from_vorn[1]}) close(fd);
+    putenv(const_cast<char*>(root.c_str()));
+    execl(VORN_EXE, VORN_EXE, "-m", "2", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_vorn[0]);
+  close(from_vorn[1]);
+  // One target at a time, the pipe left open: each answer must come back
+  // while vorn waits for the next line.
+  for (const char* target : {"10.5 -60\n", "187.5, -59.7\n"}) {
+    ASSERT_EQ(write(to_vorn[1], target, strlen(target)), static_cast<ssize_t>(strlen(target)));
+    EXPECT_NE(read_until(from_vorn[0], " tested)\n").find("#+++Truncated to 2 out of 3 matches"), std::string::npos)
+        << "no answer to " << target;
+  }
+  close(to_vorn[1]);
+  read_until(from_vorn[0], "never");
+  close(from_vorn[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
