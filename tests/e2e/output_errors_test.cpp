@@ -228,10 +228,11 @@ TEST(OutputErrors, AReaderThatGoesAwayMidListingEndsTheRunQuietly) {
 // only, and ends with the signal's number.
 TEST(OutputErrors, ASignalStopLeavesOnlyWholeLines) {
   {
-    // Between two targets, waiting for input, with the first target's
-    // answer still in the output buffer.
+    // Between two targets, waiting for input: the first target's answer
+    // is written out before the run waits.
     LiveRun run(kZoneRun);
     run.feed("1\n");
+    ASSERT_TRUE(run.read_until(1, kZoneSummary));
     ASSERT_TRUE(run.wait_for_input_read());
     kill(run.pid, SIGTERM);
     EXPECT_EQ(run.finish(), SIGTERM);
