@@ -116,6 +116,7 @@ int32_t walk_window(MasRange ra_window, MasRange spd_band, RecordVisitor accept)
       if (settings.run_flags & kRunVerbose) err_printf("....Search RA [%d,%d]\n", slice.lo, slice.hi);
       // After a stop the remaining slices of this zone are still positioned
       // (and traced), but nothing more is read from them.
+      store_read_ahead_to(slice.hi);
       if (seek_zone_ra(slice.lo, zones[zi]) <= 0 || stopped) continue;
       while (next_record(&rec) >= 1) {
         check_signal();

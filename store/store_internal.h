@@ -14,8 +14,22 @@ enum ChunkLoad {
   kChunkAbsent = -2,   // no zone open, a slot outside 0..78, or an empty or decreasing slot
 };
 
+// How much of a chunk a load reads at once: its head (header, side tables
+// and the first records), or all of it for a walk through the whole chunk.
+enum ChunkRead { kReadHead, kReadWhole };
+
 // read_chunk with the two kinds of failure told apart.
-ChunkLoad load_chunk(int k);
+ChunkLoad load_chunk(int k, ChunkRead how = kReadHead);
+
+// The byte offset of the first record of the loaded chunk whose RA key (RA
+// less the RA base) is at or above t, or records_length when there is none,
+// as search_records gives it over the whole chunk; -1 when the records cannot
+// be read (reported). Uses and clears the read-ahead hint.
+int32_t locate_ra_key(uint32_t t);
+
+// Reads the records that follow the ones a walk holds, more at each call
+// along the same chunk. Returns 0, or -1 as store_hold_records.
+int hold_next_records();
 
 // Marks no chunk loaded and zeroes what was derived from it; the zone's
 // record length stays.
@@ -26,8 +40,11 @@ void clear_chunk_state();
 void close_zone(const char* close_error_prefix);
 
 // Reads up to n bytes, going on after interruptions and short reads; the
-// count read, or -1 with errno set.
+// count read, or -1 with errno set. The second form reads from `offset`
+// and leaves the file position alone (from the position, as the first,
+// when `offset` is negative).
 ssize_t store_read_fully(int fd, uint8_t* into, size_t n);
+ssize_t store_read_at(int fd, uint8_t* into, size_t n, int64_t offset);
 
 // "<prefix><path>: <system text>\n" on standard error, for the errno in force.
 void report_system_error(const char* prefix, const char* path);

@@ -22,6 +22,7 @@ int next_filled_slot(int slot) {
 // Decodes the record at the cursor and moves past it. A record whose escape
 // code indexes no table entry stops the walk there: the cursor stays on it.
 inline int take_record(StarRecord* rec) {
+  if (!records_held(store.cursor, store.cursor + store.record_length) && hold_next_records() != 0) return -1;
   if (!decode_at_cursor(rec)) {
     report_bad_escape();
     return -1;
@@ -54,7 +55,7 @@ int next_record(StarRecord* rec) {
       slot = 0;
       continue;
     }
-    if (read_chunk(slot) != 0) return -1;
+    if (load_chunk(slot, kReadWhole) != kChunkLoaded) return -1;
     // A chunk may hold its header and tables but no whole record; the walk
     // passes on rather than decode bytes that are no record.
     if (store.records_length > 0) break;
