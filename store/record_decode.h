@@ -65,16 +65,19 @@ inline int32_t nobs_rule(uint32_t code, const ChunkTables& t) {
 inline bool decode_at_cursor(StarRecord* rec) {
   const uint8_t* p = store.records + store.cursor;
   uint32_t ra_value;
+  int32_t index;  // of the record in its chunk; divisions by constants are cheap
   if (store.record_length == kRecordLength18) {
     ra_value = load_be32u(p);
     ++p;
+    index = store.cursor / kRecordLength18;
   } else {
     ra_value = load_be24u(p);
+    index = store.cursor / kRecordLength17;
   }
   const ChunkTables& t = store.tables;
   bool bad = false;
   rec->zone = store.zone;
-  rec->number = store.first_number + store.cursor / store.record_length;
+  rec->number = store.first_number + index;
   rec->ra = static_cast<int32_t>(static_cast<uint32_t>(store.ra_base) + ra_value);
   rec->spd = store.spd_base + static_cast<int32_t>(packed::spd_offset(p));
   rec->epoch = kEpochBase + static_cast<int32_t>(packed::epoch_code(p));
