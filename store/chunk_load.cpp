@@ -73,8 +73,16 @@ void report_short_chunk(int64_t got, int64_t extent, int err) {
 
 }  // namespace
 
-ChunkLoad load_chunk(int k, ChunkRead how) {
+void trace_read_chunk(int k) {
   if (verbose()) out_printf("#...read_chunk(%d) in zone: %d\n", k, store.zone);
+}
+
+ChunkLoad load_chunk(int k, ChunkRead how) {
+  trace_read_chunk(k);
+  return load_chunk_untraced(k, how);
+}
+
+ChunkLoad load_chunk_untraced(int k, ChunkRead how) {
   if (store.zone <= 0 || k < 0 || k > kLastLookupSlot) return kChunkAbsent;
   const int32_t* index = store.header.chunk_offsets;
   int64_t start = index[k];

@@ -124,6 +124,14 @@ int32_t decode_nobs(int code, const ChunkTables& tables);
 int next_record(StarRecord* rec);
 // Sets the scan scope (a run setting) and returns the previous one.
 int set_scan_scope(int scope);
+// For a walk that has just read a record numbered above `max`: moves on past
+// the records of the scan scope whose numbers all lie above max, exactly as
+// next_record would move (the same zones opened, chunks loaded, trace lines
+// and messages) but without decoding them, and returns how many it passed.
+// It stops at the end of the scope, before a chunk whose numbers start at or
+// below max, or before a record next_record refuses; *failed is set when a
+// zone or chunk could not be loaded (next_record would have returned -1).
+int32_t skip_records_above(int32_t max, bool* failed);
 
 // Over n >= 1 non-decreasing values: -1 below values[0], n at or above values[n-1],
 // else the i with values[i] <= key < values[i+1].

@@ -31,6 +31,19 @@ int32_t locate_ra_key(uint32_t t);
 // along the same chunk. Returns 0, or -1 as store_hold_records.
 int hold_next_records();
 
+// The trace line of a chunk load (verbose runs).
+void trace_read_chunk(int k);
+// load_chunk without its trace line.
+ChunkLoad load_chunk_untraced(int k, ChunkRead how);
+
+// The first slot of the open zone from `slot` on whose chunk is not empty;
+// kChunkSlots when none is left. Empty slots cost no file access.
+inline int next_filled_slot(int slot) {
+  const int32_t* index = store.header.chunk_offsets;
+  while (slot < kChunkSlots && index[slot] == index[slot + 1]) ++slot;
+  return slot;
+}
+
 // Marks no chunk loaded and zeroes what was derived from it; the zone's
 // record length stays.
 void clear_chunk_state();

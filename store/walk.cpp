@@ -11,14 +11,6 @@ int set_scan_scope(int scope) {
 
 namespace {
 
-// The first slot from `slot` on whose chunk is not empty; kChunkSlots when
-// none is left. Empty slots cost no file access.
-int next_filled_slot(int slot) {
-  const int32_t* index = store.header.chunk_offsets;
-  while (slot < kChunkSlots && index[slot] == index[slot + 1]) ++slot;
-  return slot;
-}
-
 // Decodes the record at the cursor and moves past it. A record whose escape
 // code indexes no table entry stops the walk there: the cursor stays on it.
 inline int take_record(StarRecord* rec) {

@@ -18,6 +18,19 @@ void keep_zone(int n, const CachedZone& zone) {
   if (n < 1 || n > kZoneCount) return;
   if (cached[n].fd >= 0 && cached[n].fd != zone.fd) close(cached[n].fd);
   cached[n] = zone;
+  for (SlotSummary& s : cached[n].slots) s = SlotSummary{};
+  cached[n].summarized = false;
+}
+
+CachedZone* open_cached_zone() {
+  const int n = store.zone;
+  if (n < 1 || n > kZoneCount || store.fd < 0 || cached[n].fd != store.fd) return nullptr;
+  return &cached[n];
+}
+
+SlotSummary* open_zone_slot(int k) {
+  CachedZone* zone = open_cached_zone();
+  return zone != nullptr && k >= 0 && k < kChunkSlots ? &zone->slots[k] : nullptr;
 }
 
 bool zone_is_cached(int fd) {

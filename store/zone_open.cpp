@@ -159,6 +159,11 @@ int vorn_zopen(int n) {
     store_close();
     return -1;
   }
-  keep_zone(n, CachedZone{store.fd, store.file_size, store.header, store.record_length});
+  CachedZone kept;
+  kept.fd = store.fd;
+  kept.file_size = store.file_size;
+  kept.header = store.header;
+  kept.record_length = store.record_length;
+  keep_zone(n, kept);
   return 0;
 }
