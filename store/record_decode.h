@@ -99,21 +99,26 @@ inline bool decode_at_cursor(StarRecord* rec) {
 // The index of the first record of the loaded chunk from index `from` on
 // whose escape code indexes no table entry (the record next_record refuses),
 // or the chunk's record count when there is none. Requires those records held.
+// Whether the record whose fields start at p (see packed::) decodes: its
+// escape codes, if any, index entries of the chunk's tables.
+inline bool record_decodes(const uint8_t* p, const ChunkTables& t) {
+  // Only an escape code can index a table: a magnitude code of 950 or more
+  // needs byte 9 at 237 or more; a motion code's escape bit is bit 3 of
+  // byte 11 (RA) or bit 5 of byte 14 (declination).
+  if (p[9] < 237 && (p[11] & 8) == 0 && (p[14] & 32) == 0) return true;
+  bool bad = false;
+  mag_rule(packed::mag_code(p), t, bad);
+  pm_rule(packed::pm_ra_code(p), t, bad);
+  pm_rule(packed::pm_dec_code(p), t, bad);
+  return !bad;
+}
+
 inline int32_t first_bad_record(int32_t from) {
   const int r = store.record_length;
   const int32_t count = store.records_length / r;
-  const ChunkTables& t = store.tables;
   const uint8_t* p = store.records + static_cast<int64_t>(from) * r + (r - kRecordLength17);
   for (int32_t i = from; i < count; ++i, p += r) {
-    // Only an escape code can index a table: a magnitude code of 950 or
-    // more needs byte 9 at 237 or more; a motion code's escape bit is bit 3
-    // of byte 11 (RA) or bit 5 of byte 14 (declination).
-    if (p[9] < 237 && (p[11] & 8) == 0 && (p[14] & 32) == 0) continue;
-    bool bad = false;
-    mag_rule(packed::mag_code(p), t, bad);
-    pm_rule(packed::pm_ra_code(p), t, bad);
-    pm_rule(packed::pm_dec_code(p), t, bad);
-    if (bad) return i;
+    if (!record_decodes(p, store.tables)) return i;
   }
   return count;
 }

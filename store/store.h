@@ -124,6 +124,14 @@ int32_t decode_nobs(int code, const ChunkTables& tables);
 int next_record(StarRecord* rec);
 // Sets the scan scope (a run setting) and returns the previous one.
 int set_scan_scope(int scope);
+// The walk of one RA slice of the loaded chunk, as next_record walks it under
+// the scan scope one chunk, with the records outside the SPD band
+// [spd_lo, spd_hi] passed undecoded: decodes into rec the next record whose
+// RA is at most ra_hi and whose SPD lies in the band and returns 1; returns
+// 0 at the chunk's end or after the first record above ra_hi, and -1 where
+// next_record returns -1. *read counts the records read, the returned one
+// and the one above ra_hi included.
+int next_record_in_band(StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t spd_hi, int32_t* read);
 // For a walk that has just read a record numbered above `max`: moves on past
 // the records of the scan scope whose numbers all lie above max, exactly as
 // next_record would move (the same zones opened, chunks loaded, trace lines

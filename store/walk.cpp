@@ -55,3 +55,37 @@ int next_record(StarRecord* rec) {
   }
   return take_record(rec);
 }
+
+int next_record_in_band(StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t spd_hi, int32_t* read) {
+  *read = 0;
+  const int r = store.record_length;
+  const int skip = r - kRecordLength17;  // the fields of an 18-byte record start one byte later
+  while (store.cursor < store.records_length) {
+    if (!records_held(store.cursor, store.cursor + r) && hold_next_records() != 0) return -1;
+    // Only as far as the records held: a fetch may stop short of the chunk's end.
+    const int32_t end = store.held_to - r;
+    while (store.cursor <= end) {
+      const uint8_t* p = store.records + store.cursor;
+      const uint32_t ra_value = skip != 0 ? load_be32u(p) : load_be24u(p);
+      const int32_t ra = static_cast<int32_t>(static_cast<uint32_t>(store.ra_base) + ra_value);
+      const int32_t spd = store.spd_base + static_cast<int32_t>(packed::spd_offset(p + skip));
+      if (!record_decodes(p + skip, store.tables)) {
+        report_bad_escape();
+        return -1;
+      }
+      ++*read;
+      if (ra > ra_hi) {
+        store.cursor += r;
+        return 0;
+      }
+      if (spd < spd_lo || spd > spd_hi) {
+        store.cursor += r;
+        continue;
+      }
+      decode_at_cursor(rec);
+      store.cursor += r;
+      return 1;
+    }
+  }
+  return 0;
+}
