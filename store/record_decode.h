@@ -74,31 +74,36 @@ inline bool decode_at_cursor(StarRecord* rec) {
     ra_value = load_be24u(p);
     index = store.cursor / kRecordLength17;
   }
+  // Bits 0..63 and 64..127 of the 17-byte layout as two big-endian words,
+  // bits 128..135 as the last byte: each field is one shift and one mask.
+  const uint64_t high = load_be64u(p);
+  const uint64_t low = load_be64u(p + 8);
+  const uint32_t last = p[16];
+  const auto bits = [](uint64_t word, int shift, uint32_t mask) {
+    return static_cast<uint32_t>(word >> shift) & mask;
+  };
   const ChunkTables& t = store.tables;
   bool bad = false;
   rec->zone = store.zone;
   rec->number = store.first_number + index;
   rec->ra = static_cast<int32_t>(static_cast<uint32_t>(store.ra_base) + ra_value);
-  rec->spd = store.spd_base + static_cast<int32_t>(packed::spd_offset(p));
-  rec->epoch = kEpochBase + static_cast<int32_t>(packed::epoch_code(p));
-  rec->sig_ra = p[7];
-  rec->sig_dec = p[8];
+  rec->spd = store.spd_base + static_cast<int32_t>(bits(high, 19, 0x1FFFFF));   // bits 24..44
+  rec->epoch = kEpochBase + static_cast<int32_t>(bits(high, 8, 0x7FF));        // bits 45..55
+  rec->sig_ra = static_cast<int16_t>(bits(high, 0, 0xFF));                     // bits 56..63
+  rec->sig_dec = static_cast<int16_t>(bits(low, 56, 0xFF));                    // bits 64..71
   // The magnitude is summed in 16 bits, as the field holds it.
-  rec->mag = static_cast<int16_t>(kMagBase + mag_rule(packed::mag_code(p), t, bad));
-  rec->nobs = static_cast<uint8_t>(nobs_rule(packed::nobs_code(p), t));
-  rec->ncat = static_cast<uint8_t>(packed::ncat_code(p) + kNcatBase);
-  rec->pm_ra = pm_rule(packed::pm_ra_code(p), t, bad);
-  rec->sig_pm_ra = static_cast<int16_t>(packed::sig_pm_ra(p));
-  rec->pm_dec = pm_rule(packed::pm_dec_code(p), t, bad);
-  rec->sig_pm_dec = static_cast<int16_t>(packed::sig_pm_dec(p));
+  rec->mag = static_cast<int16_t>(kMagBase + mag_rule(bits(low, 46, 0x3FF), t, bad));      // bits 72..81
+  rec->nobs = static_cast<uint8_t>(nobs_rule(bits(low, 41, 0x1F), t));                     // bits 82..86
+  rec->ncat = static_cast<uint8_t>(bits(low, 36, 0x1F) + kNcatBase);                       // bits 87..91
+  rec->pm_ra = pm_rule(bits(low, 23, 0x1FFF), t, bad);                                     // bits 92..104
+  rec->sig_pm_ra = static_cast<int16_t>(bits(low, 14, 0x1FF));                             // bits 105..113
+  rec->pm_dec = pm_rule(bits(low, 1, 0x1FFF), t, bad);                                     // bits 114..126
+  rec->sig_pm_dec = static_cast<int16_t>(bits(low, 0, 1) << 8 | last);                     // bits 127..135
   rec->pm_total = -1;
   rec->dist = -1;
   return !bad;
 }
 
-// The index of the first record of the loaded chunk from index `from` on
-// whose escape code indexes no table entry (the record next_record refuses),
-// or the chunk's record count when there is none. Requires those records held.
 // Whether the record whose fields start at p (see packed::) decodes: its
 // escape codes, if any, index entries of the chunk's tables.
 inline bool record_decodes(const uint8_t* p, const ChunkTables& t) {
