@@ -42,7 +42,7 @@ int compare_records(StarRecord* a, StarRecord* b) {
 }
 
 int accept_record(StarRecord* rec) {
-  const int verdict = filter_record(rec);
+  const int verdict = filter_record_inline(rec);
   if (verdict <= 0) return verdict;
   counters.matches++;
   if (sort_keys[0] != nullptr) {
