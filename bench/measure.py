@@ -62,7 +62,7 @@ def main():
         results = [run_once(command, stdin_path, null) for _ in range(runs)]
     wall = statistics.median(r[0] for r in results)
     cpu = statistics.median(r[1] for r in results)
-    print(f"| {name:<34} | {wall * 1000:10.1f} | {cpu * 1000:9.1f} | {targets / wall:12,.0f} "
+    print(f"| {name:<38} | {wall * 1000:10.1f} | {cpu * 1000:9.1f} | {targets / wall:12,.0f} "
           f"| {lines:>10,} | {lines / wall:14,.0f} | {rss_kib / 1024:8.2f} |", flush=True)
 
 

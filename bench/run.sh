@@ -41,8 +41,8 @@ row() {  # name targets stdin -- command...
 
 echo "$(date -u +%Y-%m-%d), $(nproc) cores, $vorn, $runs runs per row (medians)"
 echo
-echo "| Workload                           |  wall (ms) |  cpu (ms) |    targets/s |      lines |        lines/s | RSS (MB) |"
-echo "|------------------------------------|-----------:|----------:|-------------:|-----------:|---------------:|---------:|"
+echo "| Workload                               |  wall (ms) |  cpu (ms) |    targets/s |      lines |        lines/s | RSS (MB) |"
+echo "|----------------------------------------|-----------:|----------:|-------------:|-----------:|---------------:|---------:|"
 row "1000 cones, default radius"          1000 "$workloads/cones.txt"   -- "$vorn" -m 1000000
 row "1000 cones, sorted (-s r -m 1000)"   1000 "$workloads/cones.txt"   -- "$vorn" -s r -m 1000
 row "1000 star numbers"                   1000 "$workloads/numbers.txt" -- "$vorn" -i
