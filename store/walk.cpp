@@ -23,9 +23,9 @@ inline int take_record(StarRecord* rec) {
   return 1;
 }
 
-}  // namespace
-
-int next_record(StarRecord* rec) {
+// next_record when the loaded chunk has no record left to give, or no zone
+// is open: the move to the next chunk, zone or end.
+__attribute__((noinline)) int next_record_elsewhere(StarRecord* rec) {
   int scope = settings.scan_scope;
   int slot;
   if (store.zone <= 0) {
@@ -54,6 +54,23 @@ int next_record(StarRecord* rec) {
     slot = store.chunk + 1;
   }
   return take_record(rec);
+}
+
+}  // namespace
+
+int next_record(StarRecord* rec) {
+  // The common case, a record of the loaded chunk that is held, in a few
+  // instructions; everything else out of line.
+  if (store.zone > 0 && records_held(store.cursor, store.cursor + store.record_length) &&
+      store.cursor < store.records_length) {
+    if (!decode_at_cursor(rec)) {
+      report_bad_escape();
+      return -1;
+    }
+    store.cursor += store.record_length;
+    return 1;
+  }
+  return next_record_elsewhere(rec);
 }
 
 int next_record_in_band(StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t spd_hi, int32_t* read) {
