@@ -23,11 +23,14 @@ constexpr int64_t kReadAheadSlackRecords = 32;
 void read_ahead(int64_t index, uint32_t key, uint32_t until, int64_t a, uint32_t key_a, int64_t b,
                 uint32_t key_b) {
   if (until <= key) return;
+  const int r = store.record_length;
+  // Keys out of order (a damaged chunk) may make any estimate; none needs
+  // more than the chunk's records.
   const uint64_t keys = std::max<uint64_t>(1, static_cast<uint64_t>(key_b - key_a));
-  const uint64_t records = static_cast<uint64_t>(b - a) * (until - key) / keys;
+  const uint64_t count = static_cast<uint64_t>(store.records_length / r);
+  const uint64_t records = std::min(count, static_cast<uint64_t>(b - a) * (until - key) / keys);
   const int64_t last = index + static_cast<int64_t>(records * (100 + kReadAheadSlackPercent) / 100) +
                        kReadAheadSlackRecords;
-  const int r = store.record_length;
   const int64_t to = std::min<int64_t>(store.records_length, (last + 1) * r);
   store_hold_records(static_cast<int32_t>(index * r), static_cast<int32_t>(to));
 }

@@ -106,3 +106,55 @@ TEST_F(BandWalkTest, StopsOnARecordWhoseEscapeCodeIndexesNoEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Guards the walks that pass records undecoded against damaged files: whatever
+// byte of a zone file is wrong, they read only bytes that were loaded and
+// always end (under AddressSanitizer a stray read fails the test).
+TEST(UndecodedWalksOnDamagedFiles, EndWhateverByteIsDamaged) {
+  TempDir dir;
+  GenConfig cfg;
+  cfg.auto_long = false;
+  write_zones(cfg, {169}, dir.path);
+  const std::string path = dir.path + "/z169.bin";
+  const std::string original = read_file(path);
+  const int32_t first = zone_start[168];
+  use_catalogue(dir.path);
+  Printed p = capture([&] {
+    for (size_t at = 0; at < original.size(); ++at) {
+      std::string bytes = original;
+      bytes[at] = static_cast<char>(~bytes[at]);
+      write_file(path, bytes);
+      store_close();
+      settings.scan_scope = kScopeZone;
+      StarRecord rec{};
+      int steps = 0;
+      if (seek_number(first) == 0 && next_record(&rec) == 1) {
+        bool failed = false;
+        skip_records_above(rec.number, &failed);
+        while (!failed && next_record(&rec) == 1) ASSERT_LT(++steps, 5000) << "byte " << at;
+      }
+      settings.scan_scope = kScopeChunk;
+      for (int32_t ra : {0, 300000000, 900000000}) {
+        store_read_ahead_to(ra + 100000000);
+        if (seek_zone_ra(ra, 168 * kZoneHeight) <= 0) continue;
+        int32_t read = 0;
+        for (steps = 0; next_record_in_band(&rec, ra + 100000000, 0, kSpdLimit, &read) == 1;) {
+          ASSERT_LT(++steps, 5000) << "byte " << at;
+        }
+      }
+    }
+  });
+  settings.scan_scope = kScopeCatalogue;
+  store_reset();
+  for (size_t from = 0; from < p.err.size();) {
+    const size_t end = p.err.find('\n', from);
+    const std::string line = p.err.substr(from, end - from);
+    EXPECT_TRUE(line.rfind("****", 0) == 0 || line.rfind("    (", 0) == 0 || line.rfind("\"#VORN1", 0) == 0)
+        << "unexpected line \"" << line << "\"";
+    from = end + 1;
+  }
+}
+
+}  // namespace
