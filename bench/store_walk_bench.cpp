@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "bench/bench_support.h"
 #include "driver/settings.h"
 #include "store/store.h"
 #include "tools/mkcat/generator.h"
@@ -55,16 +56,8 @@ BENCHMARK(BM_WalkWholeCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Decoding alone: one large chunk, loaded once, walked again and again.
 void BM_DecodeLoadedChunk(benchmark::State& state) {
   open_catalogue();
-  set_scan_scope(kScopeChunk);
   if (vorn_zopen(120) != 0 || read_chunk(20) != 0) state.SkipWithError("zone 120 chunk 20 not loaded");
-  int64_t records = 0;
-  StarRecord rec{};
-  for (auto _ : state) {
-    store.cursor = 0;
-    while (next_record(&rec) == 1) ++records;
-    benchmark::DoNotOptimize(rec);
-  }
-  state.SetItemsProcessed(records);
+  walk_loaded_chunk(state);
 }
 BENCHMARK(BM_DecodeLoadedChunk);
 

@@ -83,10 +83,21 @@ void print_summary(int32_t tested) {
 int32_t scan_records() {
   StarRecord rec{};
   int32_t count = 0;
+  // Without the stop of "-i" with a value, a number target goes on testing
+  // to the end of the scope after its last star. The numbers rise along the
+  // walk, so once one lies above the range every later record is rejected:
+  // the store counts them without decoding them.
+  const FieldEntry& numbers = field_table[kRowI];
+  const bool count_the_rest = numbers.active && settings.overrun_verdict == 0;
   while (next_record(&rec) > 0) {
     check_signal();
     ++count;
     if (accept_record(&rec) < 0) break;
+    if (count_the_rest && rec.number > numbers.max) {
+      bool failed = false;
+      count += skip_records_above(numbers.max, &failed);
+      if (failed) break;
+    }
   }
   return count;
 }

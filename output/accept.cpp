@@ -31,21 +31,18 @@ int64_t key_value(char letter, StarRecord* rec) {
 
 }  // namespace
 
-int compare_records(StarRecord* a, StarRecord* b) {
+int64_t sort_key_of(StarRecord* rec) {
   const FieldEntry* key = sort_keys[0];
-  if (key == nullptr) return 0;
-  // The difference is taken in 64 bits and held to the 32-bit range: within
-  // the catalogue's ranges it is the plain difference, and a value beyond
-  // them (a projection, an epoch of a damaged record) cannot wrap around and
-  // turn the order upside down.
-  int64_t diff = key->sort_dir * (key_value(key->letter, a) - key_value(key->letter, b));
-  if (diff > INT32_MAX) diff = INT32_MAX;
-  if (diff < INT32_MIN) diff = INT32_MIN;
-  return static_cast<int>(diff);
+  return key == nullptr ? 0 : key_value(key->letter, rec);
+}
+
+int compare_records(StarRecord* a, StarRecord* b) {
+  const int64_t key_a = sort_key_of(a);
+  return compare_sort_keys(key_a, sort_key_of(b));
 }
 
 int accept_record(StarRecord* rec) {
-  const int verdict = filter_record(rec);
+  const int verdict = filter_record_inline(rec);
   if (verdict <= 0) return verdict;
   counters.matches++;
   if (sort_keys[0] != nullptr) {

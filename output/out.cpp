@@ -8,13 +8,10 @@
 #include <unistd.h>
 
 volatile sig_atomic_t pending_signal = 0;
+OutBuffer out_buffer;
 
 namespace {
 
-// Large enough that a whole-sky listing costs few system calls.
-constexpr size_t kOutBufferSize = 1 << 20;
-char out_buffer[kOutBufferSize];
-size_t out_used = 0;
 
 // write(2) until everything is out; false with errno set on failure.
 bool write_all(int fd, const char* data, size_t n) {
@@ -31,7 +28,7 @@ bool write_all(int fd, const char* data, size_t n) {
 }
 
 [[noreturn]] void fail_output(int err) {
-  out_used = 0;
+  out_buffer.used = 0;
   if (err == EPIPE) {
     // The reader went away (vorn ... | head): end as the pipe signal would, quietly.
     _exit(SIGPIPE);
@@ -45,34 +42,27 @@ bool write_all(int fd, const char* data, size_t n) {
 }  // namespace
 
 void out_flush() {
-  if (out_used == 0) return;
-  size_t n = out_used;
-  out_used = 0;
-  if (!write_all(1, out_buffer, n)) fail_output(errno);
+  if (out_buffer.used == 0) return;
+  size_t n = out_buffer.used;
+  out_buffer.used = 0;
+  if (!write_all(1, out_buffer.bytes, n)) fail_output(errno);
 }
 
 void out_write(const char* data, size_t n) {
-  if (out_used + n > kOutBufferSize) {
+  if (out_buffer.used + n > kOutBufferSize) {
     out_flush();
     if (n > kOutBufferSize) {
       if (!write_all(1, data, n)) fail_output(errno);
       return;
     }
   }
-  memcpy(out_buffer + out_used, data, n);
-  out_used += n;
+  memcpy(out_buffer.bytes + out_buffer.used, data, n);
+  out_buffer.used += n;
 }
-
-char* out_reserve(size_t n) {
-  if (out_used + n > kOutBufferSize) out_flush();
-  return out_buffer + out_used;
-}
-
-void out_commit(size_t n) { out_used += n; }
 
 std::string out_take_buffered() {
-  std::string bytes(out_buffer, out_used);
-  out_used = 0;
+  std::string bytes(out_buffer.bytes, out_buffer.used);
+  out_buffer.used = 0;
   return bytes;
 }
 

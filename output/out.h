@@ -8,17 +8,31 @@
 
 // Appends bytes to the output buffer, flushing it when full.
 void out_write(const char* data, size_t n);
-// Room for at least n bytes (n <= kOutReserveMax) at the end of the buffer;
-// out_commit(k) then keeps the first k bytes written there.
-constexpr size_t kOutReserveMax = 4096;
-char* out_reserve(size_t n);
-void out_commit(size_t n);
-// Formatted framing lines (never per record).
-void out_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The buffer itself, large enough that a whole-sky listing costs few system
+// calls; the record lines are written straight into it.
+constexpr size_t kOutBufferSize = 1 << 20;
+struct OutBuffer {
+  size_t used = 0;
+  char bytes[kOutBufferSize];
+};
+extern OutBuffer out_buffer;
+
 // Writes out whatever the buffer holds. A closed pipe ends the run through
 // the signal path (status 13, no message); any other write error prints a
 // "****" message and ends the run with status 1.
 void out_flush();
+
+// Room for at least n bytes (n <= kOutReserveMax) at the end of the buffer;
+// out_commit(k) then keeps the first k bytes written there.
+constexpr size_t kOutReserveMax = 4096;
+inline char* out_reserve(size_t n) {
+  if (out_buffer.used + n > kOutBufferSize) out_flush();
+  return out_buffer.bytes + out_buffer.used;
+}
+inline void out_commit(size_t n) { out_buffer.used += n; }
+// Formatted framing lines (never per record).
+void out_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // For tests: what the buffer holds, which is then dropped unwritten.
 std::string out_take_buffered();
 // Messages: standard output is flushed first, so the two streams interleave

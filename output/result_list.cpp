@@ -26,8 +26,11 @@ constexpr int32_t kPoolReserveMax = 1 << 20;
 // the head and the last-inserted node is short enough.
 constexpr int32_t kSampleFrom = 256;
 
+// Each node keeps its record's sort key value, so that the comparisons of an
+// insertion read one number per node.
 struct ResultNode {
   int32_t next;
+  int64_t key;
   StarRecord rec;
 };
 
@@ -72,7 +75,7 @@ void make_room_for(int32_t index, int32_t max_records) {
   if (!resize_pool(want)) vorn_exit(1);
 }
 
-int compare_with(StarRecord* rec, int32_t node) { return compare_records(rec, &results.pool[node].rec); }
+int compare_with(int64_t key, int32_t node) { return compare_sort_keys(key, results.pool[node].key); }
 
 }  // namespace
 
@@ -94,13 +97,14 @@ int insert_result(const StarRecord& in) {
   // A working copy: the comparison of key p stores pm_total into it, and the
   // value travels with the record into the list.
   StarRecord rec = in;
+  const int64_t key = sort_key_of(&rec);
   const int32_t max_records = settings.max_records;
   const int32_t n = counters.kept;
   ResultNode* const pool = results.pool;
 
   // A full list drops a record that is not below its greatest one; an equal
   // record is dropped too, and the earlier one stays.
-  if (n >= max_records && (results.head == kNoNode || compare_with(&rec, results.head) >= 0)) {
+  if (n >= max_records && (results.head == kNoNode || compare_with(key, results.head) >= 0)) {
     counters.truncated++;
     return 0;
   }
@@ -114,7 +118,7 @@ int insert_result(const StarRecord& in) {
 
   // Records arriving in (or against) sort order land next to the last one.
   if (results.last != kNoNode) {
-    const int v = compare_with(&rec, results.last);
+    const int v = compare_with(key, results.last);
     if (v == 0) {
       pred = results.last;
       succ = pool[pred].next;
@@ -130,7 +134,7 @@ int insert_result(const StarRecord& in) {
   if (!placed && n >= kSampleFrom) {
     for (int32_t t = n / 8; t != 0; t /= 2) {
       const int32_t probe = static_cast<int32_t>(next_random() % static_cast<uint32_t>(n));
-      const int w = compare_with(&rec, probe);
+      const int w = compare_with(key, probe);
       if (w == 0) {
         pred = probe;
         succ = pool[probe].next;
@@ -148,7 +152,7 @@ int insert_result(const StarRecord& in) {
   // the head compares negative, so the walk passes it and pred is set.
   if (!placed) {
     int32_t cur = start == kNoNode ? results.head : start;
-    while (cur != kNoNode && compare_with(&rec, cur) < 0) {
+    while (cur != kNoNode && compare_with(key, cur) < 0) {
       pred = cur;
       cur = pool[cur].next;
     }
@@ -174,6 +178,7 @@ int insert_result(const StarRecord& in) {
   ResultNode* const slot = &results.pool[node];  // the pool may have moved
   results.last = node;
   slot->rec = rec;
+  slot->key = key;
   slot->next = succ;
   if (pred != kNoNode) {
     results.pool[pred].next = node;

@@ -23,6 +23,22 @@ int reserve_result_pool(int32_t max_records);
 void release_result_pool();
 // Compares on the first sort key: negative when a is printed before b.
 int compare_records(StarRecord* a, StarRecord* b);
+// The two halves of compare_records: the compared value of rec's first sort
+// key (for key p, pm_total is computed first and kept in rec), and the
+// comparison of two such values.
+int64_t sort_key_of(StarRecord* rec);
+inline int compare_sort_keys(int64_t a, int64_t b) {
+  const FieldEntry* key = sort_keys[0];
+  if (key == nullptr) return 0;
+  // The difference is taken in 64 bits and held to the 32-bit range: within
+  // the catalogue's ranges it is the plain difference, and a value beyond
+  // them (a projection, an epoch of a damaged record) cannot wrap around and
+  // turn the order upside down.
+  int64_t diff = key->sort_dir * (a - b);
+  if (diff > INT32_MAX) diff = INT32_MAX;
+  if (diff < INT32_MIN) diff = INT32_MIN;
+  return static_cast<int>(diff);
+}
 // The visitor of every walk: filter, count, then print or file the record.
 // 0 goes on; negative stops the walk.
 int accept_record(StarRecord* rec);

@@ -2,8 +2,22 @@
 #pragma once
 
 #include "driver/record.h"
+#include "search/geometry.h"
 
 // 1 when rec passes every test, 0 when it fails one, or the overrun verdict
 // when its number lies above the i row's maximum. Writes dist, x, y and
 // pm_total into rec as it computes them.
 int filter_record(StarRecord* rec);
+
+// filter_record, with the test of a star-number, zone or whole-sky target
+// without limits (no centre, no active row: every record passes) inline:
+// listings of millions of records call it for each.
+inline int filter_record_inline(StarRecord* rec) {
+  if (geometry.distance_threshold < 0.0 && active_rows[0] == nullptr) {
+    rec->x = kNotProjected;
+    rec->y = kNotProjected;
+    rec->dist = -1;
+    return 1;
+  }
+  return filter_record(rec);
+}

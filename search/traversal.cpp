@@ -116,12 +116,16 @@ int32_t walk_window(MasRange ra_window, MasRange spd_band, RecordVisitor accept)
       if (settings.run_flags & kRunVerbose) err_printf("....Search RA [%d,%d]\n", slice.lo, slice.hi);
       // After a stop the remaining slices of this zone are still positioned
       // (and traced), but nothing more is read from them.
+      store_read_ahead_to(slice.hi);
       if (seek_zone_ra(slice.lo, zones[zi]) <= 0 || stopped) continue;
-      while (next_record(&rec) >= 1) {
+      // Every record read counts as tested, the one past the slice's end
+      // included; only those inside the band are offered.
+      for (;;) {
+        int32_t read = 0;
+        const int got = next_record_in_band(&rec, slice.hi, spd_lo, spd_hi, &read);
+        tested += read;
         check_signal();
-        ++tested;
-        if (rec.ra > slice.hi) break;
-        if (rec.spd < spd_lo || rec.spd > spd_hi) continue;
+        if (got < 1) break;
         if (accept(&rec) < 0) {
           stopped = true;
           break;

@@ -1,7 +1,10 @@
-// Loading one chunk of the open zone into the chunk buffer.
+// Loading one chunk of the open zone into the chunk buffer: its head, or all
+// of it for a walk through the whole chunk.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "output/out.h"
@@ -13,6 +16,10 @@ namespace {
 
 // The buffer grows in whole steps of 64 KiB and never shrinks.
 constexpr int64_t kBufferStepMask = 0xFFFF;
+// Bytes read when a chunk is loaded for a positioning: the header and the
+// side tables (at most 2072 bytes) always fit, and the first records with
+// them.
+constexpr int64_t kHeadBytes = 4096;
 
 // Room for `extent` bytes in the chunk buffer; false after a message when it
 // cannot be had.
@@ -31,7 +38,7 @@ bool reserve_buffer(int64_t extent, int slot) {
   return true;
 }
 
-void derive_chunk_state(const ChunkLayout& c, int slot) {
+void derive_chunk_state(const ChunkLayout& c, int slot, int64_t held) {
   const uint8_t* bytes = store.buffer;
   store.ra_base = c.chunk_number * kChunkWidth;
   store.spd_base = (store.zone - 1) * kZoneHeight;
@@ -50,6 +57,18 @@ void derive_chunk_state(const ChunkLayout& c, int slot) {
   store.records_length = c.record_count * store.record_length;
   store.cursor = 0;
   store.chunk = static_cast<int16_t>(slot);
+  store.held_from = 0;
+  store.held_to = std::clamp(static_cast<int32_t>(held - c.records_offset), 0, store.records_length);
+}
+
+// "****Got <got>/<extent> bytes, ..." for a chunk the file does not hold whole.
+void report_short_chunk(int64_t got, int64_t extent, int err) {
+  if (got < 0) {
+    err_printf("****Got %d/%d bytes, %s: %s\n", static_cast<int>(got), static_cast<int>(extent), store.path,
+               strerror(err));
+  } else {
+    err_printf("****Got %d/%d bytes, file: %s\n", static_cast<int>(got), static_cast<int>(extent), store.path);
+  }
 }
 
 // Index entries never decrease; one that does is damage, not an empty slot.
@@ -62,8 +81,16 @@ ChunkLoad refuse_decreasing_entry(int k) {
 
 }  // namespace
 
-ChunkLoad load_chunk(int k) {
+void trace_read_chunk(int k) {
   if (verbose()) out_printf("#...read_chunk(%d) in zone: %d\n", k, store.zone);
+}
+
+ChunkLoad load_chunk(int k, ChunkRead how) {
+  trace_read_chunk(k);
+  return load_chunk_untraced(k, how);
+}
+
+ChunkLoad load_chunk_untraced(int k, ChunkRead how) {
   if (store.zone <= 0 || k < 0 || k > kLastLookupSlot) return kChunkAbsent;
   const int32_t* index = store.header.chunk_offsets;
   int64_t start = index[k];
@@ -84,14 +111,24 @@ ChunkLoad load_chunk(int k) {
       return kChunkAbsent;
     }
   }
-  if (k == store.chunk) return kChunkLoaded;
+  if (k == store.chunk) {
+    if (how == kReadWhole && store_hold_records(0, store.records_length) != 0) return kChunkFailed;
+    return kChunkLoaded;
+  }
 
-  if (lseek(store.fd, static_cast<off_t>(start), SEEK_SET) != static_cast<off_t>(start)) {
+  // Chunks are read at their positions without moving the file; a position
+  // the file could not be moved to is refused as a failed move.
+  if (start < 0) {
     err_printf("****Can't move to %ld, file: %s\n", static_cast<long>(start), store.path);
     return kChunkFailed;
   }
   // A chunk that would run past the end of the file is refused before its
-  // buffer is allocated: an index entry may claim any size.
+  // buffer is allocated: an index entry may claim any size. The size known
+  // from the open is asked again before a refusal, in case the file grew.
+  if (extent > store.file_size - start) {
+    struct stat st;
+    if (fstat(store.fd, &st) == 0) store.file_size = st.st_size;
+  }
   if (extent > store.file_size - start) {
     int64_t held = store.file_size > start ? store.file_size - start : 0;
     clear_chunk_state();
@@ -101,21 +138,22 @@ ChunkLoad load_chunk(int k) {
   // From here on the buffer is overwritten: any failure leaves no chunk loaded.
   clear_chunk_state();
   if (!reserve_buffer(extent, k)) return kChunkFailed;
-  FENCE_BYTES(store.buffer + extent, store.buffer_capacity - static_cast<size_t>(extent));
-  ssize_t got = store_read_fully(store.fd, store.buffer, static_cast<size_t>(extent));
-  if (got != extent) {
-    int err = errno;
-    if (got < 0) {
-      err_printf("****Got %d/%d bytes, %s: %s\n", static_cast<int>(got), static_cast<int>(extent), store.path,
-                 strerror(err));
-    } else {
-      err_printf("****Got %d/%d bytes, file: %s\n", static_cast<int>(got), static_cast<int>(extent), store.path);
-    }
+  FENCE_BYTES(store.buffer, store.buffer_capacity);
+  const int64_t first_read = how == kReadWhole ? extent : std::min(extent, kHeadBytes);
+  OPEN_BYTES(store.buffer, static_cast<size_t>(first_read));
+  ssize_t got = store_read_at(store.fd, store.buffer, static_cast<size_t>(first_read), start);
+  // A head read short means a chunk read short. The rest of the chunk was
+  // checked against the file's size above; should the file have been cut
+  // short since it was opened, the read of those records reports it.
+  if (got != first_read) {
+    report_short_chunk(got, extent, errno);
     return kChunkFailed;
   }
   ChunkLayout layout;
   if (check_chunk(store.buffer, extent, store.record_length, k, &layout) != 0) return kChunkFailed;
-  derive_chunk_state(layout, k);
+  store.chunk_start = start;
+  store.chunk_extent = static_cast<int32_t>(extent);
+  derive_chunk_state(layout, k, first_read);
   check_chunk_numbering(k, store.first_number, store.last_number);
   return kChunkLoaded;
 }

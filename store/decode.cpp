@@ -4,7 +4,10 @@
 #include "store/chunk_check.h"
 #include "store/record_decode.h"
 
-void decode_record(StarRecord* rec) { decode_at_cursor(rec); }
+void decode_record(StarRecord* rec) {
+  if (store_hold_records(store.cursor, store.cursor + store.record_length) != 0) return;
+  decode_at_cursor(rec);
+}
 
 int32_t decode_mag(int code, const ChunkTables& tables) {
   bool bad = false;

@@ -65,32 +65,67 @@ inline int32_t nobs_rule(uint32_t code, const ChunkTables& t) {
 inline bool decode_at_cursor(StarRecord* rec) {
   const uint8_t* p = store.records + store.cursor;
   uint32_t ra_value;
+  int32_t index;  // of the record in its chunk; divisions by constants are cheap
   if (store.record_length == kRecordLength18) {
     ra_value = load_be32u(p);
     ++p;
+    index = store.cursor / kRecordLength18;
   } else {
     ra_value = load_be24u(p);
+    index = store.cursor / kRecordLength17;
   }
+  // Bits 0..63 and 64..127 of the 17-byte layout as two big-endian words,
+  // bits 128..135 as the last byte: each field is one shift and one mask.
+  const uint64_t high = load_be64u(p);
+  const uint64_t low = load_be64u(p + 8);
+  const uint32_t last = p[16];
+  const auto bits = [](uint64_t word, int shift, uint32_t mask) {
+    return static_cast<uint32_t>(word >> shift) & mask;
+  };
   const ChunkTables& t = store.tables;
   bool bad = false;
   rec->zone = store.zone;
-  rec->number = store.first_number + store.cursor / store.record_length;
+  rec->number = store.first_number + index;
   rec->ra = static_cast<int32_t>(static_cast<uint32_t>(store.ra_base) + ra_value);
-  rec->spd = store.spd_base + static_cast<int32_t>(packed::spd_offset(p));
-  rec->epoch = kEpochBase + static_cast<int32_t>(packed::epoch_code(p));
-  rec->sig_ra = p[7];
-  rec->sig_dec = p[8];
+  rec->spd = store.spd_base + static_cast<int32_t>(bits(high, 19, 0x1FFFFF));   // bits 24..44
+  rec->epoch = kEpochBase + static_cast<int32_t>(bits(high, 8, 0x7FF));        // bits 45..55
+  rec->sig_ra = static_cast<int16_t>(bits(high, 0, 0xFF));                     // bits 56..63
+  rec->sig_dec = static_cast<int16_t>(bits(low, 56, 0xFF));                    // bits 64..71
   // The magnitude is summed in 16 bits, as the field holds it.
-  rec->mag = static_cast<int16_t>(kMagBase + mag_rule(packed::mag_code(p), t, bad));
-  rec->nobs = static_cast<uint8_t>(nobs_rule(packed::nobs_code(p), t));
-  rec->ncat = static_cast<uint8_t>(packed::ncat_code(p) + kNcatBase);
-  rec->pm_ra = pm_rule(packed::pm_ra_code(p), t, bad);
-  rec->sig_pm_ra = static_cast<int16_t>(packed::sig_pm_ra(p));
-  rec->pm_dec = pm_rule(packed::pm_dec_code(p), t, bad);
-  rec->sig_pm_dec = static_cast<int16_t>(packed::sig_pm_dec(p));
+  rec->mag = static_cast<int16_t>(kMagBase + mag_rule(bits(low, 46, 0x3FF), t, bad));      // bits 72..81
+  rec->nobs = static_cast<uint8_t>(nobs_rule(bits(low, 41, 0x1F), t));                     // bits 82..86
+  rec->ncat = static_cast<uint8_t>(bits(low, 36, 0x1F) + kNcatBase);                       // bits 87..91
+  rec->pm_ra = pm_rule(bits(low, 23, 0x1FFF), t, bad);                                     // bits 92..104
+  rec->sig_pm_ra = static_cast<int16_t>(bits(low, 14, 0x1FF));                             // bits 105..113
+  rec->pm_dec = pm_rule(bits(low, 1, 0x1FFF), t, bad);                                     // bits 114..126
+  rec->sig_pm_dec = static_cast<int16_t>(bits(low, 0, 1) << 8 | last);                     // bits 127..135
   rec->pm_total = -1;
   rec->dist = -1;
   return !bad;
+}
+
+// Whether the record whose fields start at p (see packed::) decodes: its
+// escape codes, if any, index entries of the chunk's tables.
+inline bool record_decodes(const uint8_t* p, const ChunkTables& t) {
+  // Only an escape code can index a table: a magnitude code of 950 or more
+  // needs byte 9 at 237 or more; a motion code's escape bit is bit 3 of
+  // byte 11 (RA) or bit 5 of byte 14 (declination).
+  if (p[9] < 237 && (p[11] & 8) == 0 && (p[14] & 32) == 0) return true;
+  bool bad = false;
+  mag_rule(packed::mag_code(p), t, bad);
+  pm_rule(packed::pm_ra_code(p), t, bad);
+  pm_rule(packed::pm_dec_code(p), t, bad);
+  return !bad;
+}
+
+inline int32_t first_bad_record(int32_t from) {
+  const int r = store.record_length;
+  const int32_t count = store.records_length / r;
+  const uint8_t* p = store.records + static_cast<int64_t>(from) * r + (r - kRecordLength17);
+  for (int32_t i = from; i < count; ++i, p += r) {
+    if (!record_decodes(p, store.tables)) return i;
+  }
+  return count;
 }
 
 // Reports the escape code of the record at the cursor that indexes no table

@@ -96,10 +96,8 @@ int seek_number(int32_t n) {
 int32_t seek_ra(int32_t ra) {
   if (read_chunk(ra / kChunkWidth) != 0) return -1;
   if (ra < store.ra_base || ra > store.ra_upper) return -1;
-  uint32_t t = static_cast<uint32_t>(ra - store.ra_base);
-  KeyReader reader = store.record_length == kRecordLength18 ? read_be32 : read_be24;
-  int32_t d = search_records(store.records, store.records_length, store.record_length, reader, t);
-  if (d == store.records_length) return -1;
+  int32_t d = locate_ra_key(static_cast<uint32_t>(ra - store.ra_base));
+  if (d < 0 || d == store.records_length) return -1;
   store.cursor = d;
   return d / store.record_length + store.first_number;
 }

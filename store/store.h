@@ -53,11 +53,21 @@ struct StoreState {
   int16_t zone;              // the open zone, from its header; -1 when none
   int16_t chunk;             // slot of the loaded chunk; -1 when none
   size_t buffer_capacity;    // bytes allocated for the chunk buffer
-  uint8_t* buffer;           // the loaded chunk, whole, as stored
+  uint8_t* buffer;           // the loaded chunk, as stored, at its own offsets
   ZoneHeader header;
   // The chunk state, cleared by store_init and store_close.
   int32_t records_length;    // bytes of whole records in the loaded chunk
   int32_t cursor;            // byte offset of the next record within the records
+  // A chunk is read in parts: its header and side tables when it is loaded,
+  // its records as they are needed. The buffer holds the records
+  // [held_from, held_to) (byte offsets like the cursor); store_hold_records
+  // reads any others.
+  int64_t chunk_start;       // file position of the loaded chunk
+  int32_t chunk_extent;      // its bytes, from the chunk index
+  int32_t held_from;
+  int32_t held_to;
+  int32_t fetch_step;        // bytes of the next forward read of a walk
+  int32_t read_ahead_ra;     // see store_read_ahead_to; -1 when none
   uint8_t record_length;     // 17 or 18, from the zone's header
   int32_t first_number;      // star number of the loaded chunk's first record
   int32_t ra_base;           // chunk_number * 2^24 mas
@@ -92,6 +102,12 @@ void store_rewind_zone();
 // catalogue check (which points the store at the folder it checks) do.
 void store_reset();
 
+// Makes the loaded chunk's records [from, to) (byte offsets like the cursor,
+// cut at records_length) readable at store.records. Returns 0, or -1 after a
+// "****Got" message when the file no longer holds them; no chunk is loaded then.
+int store_hold_records(int32_t from, int32_t to);
+inline bool records_held(int32_t from, int32_t to) { return from >= store.held_from && to <= store.held_to; }
+
 // Decodes the record at the cursor into rec; requires a loaded chunk and the
 // cursor on a whole record. Does not move the cursor. A field whose escape
 // code indexes no table entry decodes as 0 (next_record refuses the record).
@@ -109,6 +125,22 @@ int32_t decode_nobs(int code, const ChunkTables& tables);
 int next_record(StarRecord* rec);
 // Sets the scan scope (a run setting) and returns the previous one.
 int set_scan_scope(int scope);
+// The walk of one RA slice of the loaded chunk, as next_record walks it under
+// the scan scope one chunk, with the records outside the SPD band
+// [spd_lo, spd_hi] passed undecoded: decodes into rec the next record whose
+// RA is at most ra_hi and whose SPD lies in the band and returns 1; returns
+// 0 at the chunk's end or after the first record above ra_hi, and -1 where
+// next_record returns -1. *read counts the records read, the returned one
+// and the one above ra_hi included.
+int next_record_in_band(StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t spd_hi, int32_t* read);
+// For a walk that has just read a record numbered above `max`: moves on past
+// the records of the scan scope whose numbers all lie above max, exactly as
+// next_record would move (the same zones opened, chunks loaded, trace lines
+// and messages) but without decoding them, and returns how many it passed.
+// It stops at the end of the scope, before a chunk whose numbers start at or
+// below max, or before a record next_record refuses; *failed is set when a
+// zone or chunk could not be loaded (next_record would have returned -1).
+int32_t skip_records_above(int32_t max, bool* failed);
 
 // Over n >= 1 non-decreasing values: -1 below values[0], n at or above values[n-1],
 // else the i with values[i] <= key < values[i+1].
@@ -128,6 +160,10 @@ int32_t seek_ra(int32_t ra);
 // Opens the zone holding spd and calls seek_ra there: the star number, 0 when
 // spd lies outside the 169 zones, -1 on failure.
 int32_t seek_zone_ra(int32_t ra, int32_t spd);
+// A hint for the next seek_ra: the walk that follows it reads the records up
+// to this RA, so they are read together with the first one. It changes no
+// result and holds for one positioning only.
+void store_read_ahead_to(int32_t ra);
 
 // True once store_init has run.
 bool store_ready();

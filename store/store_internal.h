@@ -14,8 +14,35 @@ enum ChunkLoad {
   kChunkAbsent = -2,   // no zone open, a slot outside 0..78, or an empty slot
 };
 
+// How much of a chunk a load reads at once: its head (header, side tables
+// and the first records), or all of it for a walk through the whole chunk.
+enum ChunkRead { kReadHead, kReadWhole };
+
 // read_chunk with the two kinds of failure told apart.
-ChunkLoad load_chunk(int k);
+ChunkLoad load_chunk(int k, ChunkRead how = kReadHead);
+
+// The byte offset of the first record of the loaded chunk whose RA key (RA
+// less the RA base) is at or above t, or records_length when there is none,
+// as search_records gives it over the whole chunk; -1 when the records cannot
+// be read (reported). Uses and clears the read-ahead hint.
+int32_t locate_ra_key(uint32_t t);
+
+// Reads the records that follow the ones a walk holds, more at each call
+// along the same chunk. Returns 0, or -1 as store_hold_records.
+int hold_next_records();
+
+// The trace line of a chunk load (verbose runs).
+void trace_read_chunk(int k);
+// load_chunk without its trace line.
+ChunkLoad load_chunk_untraced(int k, ChunkRead how);
+
+// The first slot of the open zone from `slot` on whose chunk is not empty;
+// kChunkSlots when none is left. Empty slots cost no file access.
+inline int next_filled_slot(int slot) {
+  const int32_t* index = store.header.chunk_offsets;
+  while (slot < kChunkSlots && index[slot] == index[slot + 1]) ++slot;
+  return slot;
+}
 
 // The numbering checks (numbering.cpp). Both only print: a "****" message
 // naming the chunk and the file when the loaded chunk k, holding stars first
@@ -38,8 +65,11 @@ void clear_chunk_state();
 void close_zone(const char* close_error_prefix);
 
 // Reads up to n bytes, going on after interruptions and short reads; the
-// count read, or -1 with errno set.
+// count read, or -1 with errno set. The second form reads from `offset`
+// and leaves the file position alone (from the position, as the first,
+// when `offset` is negative).
 ssize_t store_read_fully(int fd, uint8_t* into, size_t n);
+ssize_t store_read_at(int fd, uint8_t* into, size_t n, int64_t offset);
 
 // "<prefix><path>: <system text>\n" on standard error, for the errno in force.
 void report_system_error(const char* prefix, const char* path);

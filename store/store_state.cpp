@@ -7,6 +7,7 @@
 #include "output/out.h"
 #include "store/chunk_fence.h"
 #include "store/store_internal.h"
+#include "store/zone_cache.h"
 
 StoreState store;
 
@@ -46,6 +47,11 @@ void clear_chunk_state() {
   store.ra_upper = 0;
   store.tables = ChunkTables{};
   store.records = nullptr;
+  store.chunk_start = 0;
+  store.chunk_extent = 0;
+  store.held_from = 0;
+  store.held_to = 0;
+  store.fetch_step = 0;
 }
 
 bool store_ready() { return store.root != nullptr; }
@@ -78,15 +84,17 @@ int store_init() {
   store.zone = -1;
   store.record_length = 0;
   store.header.text[0] = '\0';
+  store.read_ahead_ra = -1;
   clear_chunk_state();
   return 0;
 }
 
 void close_zone(const char* close_error_prefix) {
-  if (store.fd >= 0) {
+  // A file the zone cache holds stays open for the zone's next visit.
+  if (store.fd >= 0 && !zone_is_cached(store.fd)) {
     if (close(store.fd) != 0) report_system_error(close_error_prefix, store.path);
-    store.fd = -1;
   }
+  store.fd = -1;
   store.zone = -1;
   store.record_length = 0;
   store.file_size = 0;
@@ -95,7 +103,13 @@ void close_zone(const char* close_error_prefix) {
   forget_numbering_checks();
 }
 
-void store_close() { close_zone(""); }
+void store_close() {
+  // The open zone's file is closed with a report of any failure, as a file
+  // outside the cache would be; the other cached files after it.
+  forget_cached_zone(store.fd);
+  close_zone("");
+  drop_cached_zones();
+}
 
 void store_rewind_zone() { clear_chunk_state(); }
 

@@ -103,3 +103,7 @@ inline uint32_t load_be32u(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 inline int32_t load_be32s(const uint8_t* p) { return static_cast<int32_t>(load_be32u(p)); }
+// Compilers turn this into one load (and a byte swap on little-endian hosts).
+inline uint64_t load_be64u(const uint8_t* p) {
+  return static_cast<uint64_t>(load_be32u(p)) << 32 | load_be32u(p + 4);
+}

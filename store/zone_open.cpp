@@ -10,6 +10,7 @@
 
 #include "output/out.h"
 #include "store/store_internal.h"
+#include "store/zone_cache.h"
 
 namespace {
 
@@ -33,20 +34,6 @@ int parse_header_decimal(const char* s) {
 
 }  // namespace
 
-ssize_t store_read_fully(int fd, uint8_t* into, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = read(fd, into + got, n - got);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  return static_cast<ssize_t>(got);
-}
-
 namespace {
 
 bool magic_matches(const uint8_t* header) {
@@ -67,6 +54,32 @@ void drop_file(int fd) {
   store.header.text[0] = '\0';
 }
 
+// Opens `path` for reading; when descriptors run out, the cached zones give
+// theirs back and the open is tried once more. Without O_NONBLOCK a pipe put
+// where a zone file belongs would hold the run in open() until some writer
+// came; with it, the pipe yields no header and is refused. Regular files are
+// not affected.
+int open_zone_file(const char* path) {
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  int fd = open(path, kFlags);
+  if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+    drop_cached_zones();
+    fd = open(path, kFlags);
+  }
+  return fd;
+}
+
+// Makes cached zone n the open zone, as vorn_fopen makes a zone from its file.
+void reopen_cached_zone(int n, const CachedZone& kept) {
+  if (verbose()) out_printf("#...vorn_fopen(%s)\n", store.path);
+  close_zone("****");
+  store.fd = kept.fd;
+  store.file_size = kept.file_size;
+  store.header = kept.header;
+  store.record_length = kept.record_length;
+  store.zone = static_cast<int16_t>(n);
+}
+
 }  // namespace
 
 int vorn_fopen(const char* path) {
@@ -75,10 +88,7 @@ int vorn_fopen(const char* path) {
 
   close_zone("****");
 
-  // Without O_NONBLOCK a pipe put where a zone file belongs would hold the
-  // run in open() until some writer came; with it, the pipe yields no header
-  // and is refused. Regular files are not affected.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = open_zone_file(path);
   if (fd < 0) {
     report_system_error("****", path);
     return -1;
@@ -141,6 +151,10 @@ int vorn_zopen(int n) {
   // for zone -1 must fail on its file like any other zone that does not exist.
   if (store.zone > 0 && n == store.zone) return 0;
   snprintf(store.path, store.path_capacity, "%s/z%03d.bin", store.root, n);
+  if (const CachedZone* kept = cached_zone(n)) {
+    reopen_cached_zone(n, *kept);
+    return 0;
+  }
   if (vorn_fopen(store.path) != 0) return -1;
   // The walk moves from zone n to zone n+1 by number; a file holding another
   // zone would send it back and round for ever.
@@ -149,5 +163,11 @@ int vorn_zopen(int n) {
     store_close();
     return -1;
   }
+  CachedZone kept;
+  kept.fd = store.fd;
+  kept.file_size = store.file_size;
+  kept.header = store.header;
+  kept.record_length = store.record_length;
+  keep_zone(n, kept);
   return 0;
 }

@@ -96,7 +96,9 @@ bool walk_chunks(ZoneCheck& c, std::vector<ChunkSpan>& spans) {
   for (int slot = 0; slot < slots; ++slot) {
     if (index[slot] == index[slot + 1]) continue;
     ++c.chunks;
-    if (read_chunk(slot) != 0) {
+    // A chunk is checked whole: the store reads only the head of a chunk at
+    // load, the records are asked for here.
+    if (read_chunk(slot) != 0 || store_hold_records(0, store.records_length) != 0) {
       note_store_fault(c, kAspectChunks);
       all_loaded = false;
       continue;

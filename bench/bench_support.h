@@ -1,0 +1,23 @@
+// Helpers shared by the benchmarks.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include "driver/record.h"
+#include "driver/settings.h"
+#include "store/store.h"
+
+// Walks the loaded chunk from its first record to its last under the scan
+// scope one chunk, once per iteration: decoding alone, the chunk's records
+// held after the first pass.
+inline void walk_loaded_chunk(benchmark::State& state) {
+  set_scan_scope(kScopeChunk);
+  int64_t records = 0;
+  StarRecord rec{};
+  for (auto _ : state) {
+    store.cursor = 0;
+    while (next_record(&rec) == 1) ++records;
+    benchmark::DoNotOptimize(rec);
+  }
+  state.SetItemsProcessed(records);
+}

@@ -1,0 +1,140 @@
+// The per-record chain of every query: decoding a loaded chunk, the filter
+// (with and without a centre) and the line formatter. The stars are those of
+// the synthetic zone 120 (the fullest), generated in memory or written to a
+// temporary folder, so these benchmarks need no catalogue.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "driver/record.h"
+#include "driver/settings.h"
+#include "output/format.h"
+#include "search/filter.h"
+#include "search/geometry.h"
+#include "store/store.h"
+#include "tools/mkcat/generator.h"
+
+namespace {
+
+constexpr int kZone = 120;
+
+const std::vector<StarRecord>& zone_records() {
+  static const std::vector<StarRecord> stars = zone_stars(GenConfig{}, kZone);
+  return stars;
+}
+
+// Zone 120 written once into a temporary folder, removed at exit.
+const std::string& zone_folder() {
+  static const std::string dir = [] {
+    char name[] = "/tmp/vorn-bench-XXXXXX";
+    std::string d = mkdtemp(name) != nullptr ? name : "";
+    GenConfig cfg;
+    cfg.zones = {kZone};
+    if (d.empty() || write_catalogue(cfg, d) != 0) exit(1);
+    atexit([] {
+      std::string path = zone_folder() + "/z120.bin";
+      unlink(path.c_str());
+      rmdir(zone_folder().c_str());
+    });
+    return d;
+  }();
+  return dir;
+}
+
+// Decoding alone: the records of the zone's fullest chunk, walked again and
+// again under the scan scope one chunk.
+void BM_DecodeChunk(benchmark::State& state) {
+  store_reset();
+  setenv("VORNroot", zone_folder().c_str(), 1);
+  settings.run_flags = 0;
+  int fullest = 0;
+  int32_t most = -1;
+  if (vorn_zopen(kZone) != 0) state.SkipWithError("zone 120 not opened");
+  for (int slot = 0; slot < kChunkSlots; ++slot) {
+    if (read_chunk(slot) == 0 && store.records_length > most) {
+      most = store.records_length;
+      fullest = slot;
+    }
+  }
+  if (read_chunk(fullest) != 0) state.SkipWithError("chunk not loaded");
+  walk_loaded_chunk(state);
+  set_scan_scope(kScopeCatalogue);
+  store_reset();
+}
+BENCHMARK(BM_DecodeChunk);
+
+// The filter of a number, zone or whole-sky target: no centre, no limits.
+void BM_FilterWithoutCentre(benchmark::State& state) {
+  std::vector<StarRecord> stars = zone_records();
+  geometry = GeometryState{};
+  build_active_rows();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(filter_record(&stars[i]));
+    if (++i == stars.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FilterWithoutCentre);
+
+// The filter of a cone of the default radius, offered the stars of the
+// zone's part of its RA window: most pass, the ones in the corners do not.
+void BM_FilterCone(benchmark::State& state) {
+  const std::vector<StarRecord>& zone = zone_records();
+  const StarRecord& middle = zone[zone.size() / 2];
+  const double ra0 = middle.ra / kMasPerDegree;
+  const double dec0 = middle.spd / kMasPerDegree - 90.0;
+  constexpr double kRadius = 0.125;
+  const int32_t half_width = static_cast<int32_t>(kRadius / std::cos(dec0 * kDegToRad) * kMasPerDegree);
+  const int32_t half_height = static_cast<int32_t>(kRadius * kMasPerDegree);
+  std::vector<StarRecord> offered;
+  for (const StarRecord& s : zone) {
+    if (std::abs(s.ra - middle.ra) <= half_width && std::abs(s.spd - middle.spd) <= half_height) offered.push_back(s);
+  }
+  geometry.rotation = center_rotation(ra0, dec0);
+  const double chord = 2.0 * std::sin(kRadius / 2.0 * kDegToRad);
+  geometry.distance_threshold = chord * chord;
+  build_active_rows();
+  size_t i = 0;
+  int64_t matches = 0;
+  for (auto _ : state) {
+    matches += filter_record(&offered[i]);
+    if (++i == offered.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["offered"] = static_cast<double>(offered.size());
+  state.counters["matched"] = benchmark::Counter(static_cast<double>(matches), benchmark::Counter::kAvgIterations);
+  geometry = GeometryState{};
+}
+BENCHMARK(BM_FilterCone);
+
+// One record line per iteration, for the edit flags given as the argument:
+// 6 (the default), 1 (sexagesimal), 16 (mas) and 8 (x and y of a cone).
+void BM_FormatRecord(benchmark::State& state) {
+  const int flags = static_cast<int>(state.range(0));
+  std::vector<StarRecord> stars = zone_records();
+  for (StarRecord& s : stars) {
+    // A cone's records carry a distance and, with flag 8, the projections.
+    s.dist = (flags & kEditXY) ? s.number % 450000 : -1;
+    s.x = s.number % 300000 - 150000;
+    s.y = s.number % 200000 - 100000;
+  }
+  char line[kRecordLineMax];
+  size_t i = 0;
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    bytes += format_record(line, stars[i], flags);
+    benchmark::DoNotOptimize(line);
+    if (++i == stars.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_FormatRecord)->Arg(6)->Arg(1)->Arg(16)->Arg(8);
+
+}  // namespace

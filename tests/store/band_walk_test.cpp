@@ -1,0 +1,160 @@
+// The walk of an RA slice that passes the records outside an SPD band
+// undecoded: it must read, count and offer what next_record's walk reads,
+// counts and offers, and fail where it fails.
+#include <gtest/gtest.h>
+
+#include "driver/settings.h"
+#include "store_test_support.h"
+#include "tools/mkcat/rng.h"
+
+namespace {
+
+struct SliceWalk {
+  int32_t read = 0;
+  std::vector<int32_t> offered;  // star numbers
+  int end = 0;                   // the walk's last result: 0 or -1
+  Printed printed;
+};
+
+// The slice [ra_lo, ra_hi] of zone `zone`, its records offered when their SPD
+// lies in the band: record by record with next_record, or with
+// next_record_in_band.
+SliceWalk walk_slice(int zone, int32_t ra_lo, int32_t ra_hi, int32_t spd_lo, int32_t spd_hi, bool banded) {
+  SliceWalk w;
+  w.printed = capture([&] {
+    settings.scan_scope = kScopeChunk;
+    store_read_ahead_to(ra_hi);
+    if (seek_zone_ra(ra_lo, (zone - 1) * kZoneHeight) <= 0) return;
+    StarRecord rec{};
+    for (;;) {
+      if (banded) {
+        int32_t read = 0;
+        w.end = next_record_in_band(&rec, ra_hi, spd_lo, spd_hi, &read);
+        w.read += read;
+        if (w.end < 1) break;
+      } else {
+        w.end = next_record(&rec);
+        if (w.end < 1) break;
+        ++w.read;
+        if (rec.ra > ra_hi) {
+          w.end = 0;
+          break;
+        }
+        if (rec.spd < spd_lo || rec.spd > spd_hi) continue;
+      }
+      w.offered.push_back(rec.number);
+    }
+  });
+  return w;
+}
+
+class BandWalkTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    settings.scan_scope = kScopeCatalogue;
+    store_reset();
+  }
+
+  // Random slices and bands of `zone` in `dir`, walked both ways.
+  void compare(const std::string& dir, int zone, int slices) {
+    Rng rng(static_cast<uint64_t>(zone));
+    for (int i = 0; i < slices; ++i) {
+      const int32_t ra_lo = static_cast<int32_t>(rng.below(kRaLimit));
+      const int32_t ra_hi = std::min<int32_t>(ra_lo | (kChunkWidth - 1), ra_lo + static_cast<int32_t>(rng.below(3000000)));
+      const int32_t base = (zone - 1) * kZoneHeight;
+      const int32_t spd_lo = base + static_cast<int32_t>(rng.below(kZoneHeight)) - kZoneHeight / 4;
+      const int32_t spd_hi = spd_lo + static_cast<int32_t>(rng.below(kZoneHeight));
+      SliceWalk want[1], got[1];
+      for (bool banded : {false, true}) {
+        use_catalogue(dir);
+        (banded ? got : want)[0] = walk_slice(zone, ra_lo, ra_hi, spd_lo, spd_hi, banded);
+      }
+      const std::string what = "zone " + std::to_string(zone) + " slice " + std::to_string(ra_lo) + ".." +
+                               std::to_string(ra_hi) + " band " + std::to_string(spd_lo) + ".." + std::to_string(spd_hi);
+      EXPECT_EQ(got[0].read, want[0].read) << what;
+      EXPECT_EQ(got[0].offered, want[0].offered) << what;
+      EXPECT_EQ(got[0].end, want[0].end) << what;
+      EXPECT_EQ(got[0].printed.err, want[0].printed.err) << what;
+    }
+  }
+};
+
+TEST_F(BandWalkTest, ReadsCountsAndOffersWhatTheRecordByRecordWalkDoes) {
+  for (int zone : {1, 5, 41}) compare(fixture_dir(), zone, 150);
+}
+
+// Guards the records passed undecoded: one whose escape code indexes no table
+// entry must still stop the walk with its message, inside the band or not.
+TEST_F(BandWalkTest, StopsOnARecordWhoseEscapeCodeIndexesNoEntry) {
+  TempDir dir;
+  std::string bytes = read_file(fixture_dir() + "/z041.bin");
+  // Every fifth record of every chunk gets magnitude code 1023 (mag_table
+  // entry 73, beyond any chunk's table).
+  for (int slot = 0; slot < kChunkSlots; ++slot) {
+    const int32_t chunk = chunk_position(bytes, slot);
+    if (chunk == chunk_position(bytes, slot + 1)) continue;
+    const auto* head = reinterpret_cast<const uint8_t*>(bytes.data()) + chunk;
+    const int32_t from = chunk + static_cast<int16_t>(load_be16u(head + kRecordsOffsetAt));
+    const int32_t to = chunk + load_be32s(head + kChunkLengthAt);
+    for (int32_t at = from + 4 * kRecordLength17; at + kRecordLength17 <= to; at += 5 * kRecordLength17) {
+      bytes[static_cast<size_t>(at + 9)] = static_cast<char>(0xFF);
+      bytes[static_cast<size_t>(at + 10)] = static_cast<char>(bytes[static_cast<size_t>(at + 10)] | 0xC0);
+    }
+  }
+  write_file(dir.path + "/z041.bin", bytes);
+  compare(dir.path, 41, 60);
+}
+
+}  // namespace
+
+namespace {
+
+// Guards the walks that pass records undecoded against damaged files: whatever
+// byte of a zone file is wrong, they read only bytes that were loaded and
+// always end (under AddressSanitizer a stray read fails the test).
+TEST(UndecodedWalksOnDamagedFiles, EndWhateverByteIsDamaged) {
+  TempDir dir;
+  GenConfig cfg;
+  cfg.auto_long = false;
+  write_zones(cfg, {169}, dir.path);
+  const std::string path = dir.path + "/z169.bin";
+  const std::string original = read_file(path);
+  const int32_t first = zone_start[168];
+  use_catalogue(dir.path);
+  Printed p = capture([&] {
+    for (size_t at = 0; at < original.size(); ++at) {
+      std::string bytes = original;
+      bytes[at] = static_cast<char>(~bytes[at]);
+      write_file(path, bytes);
+      store_close();
+      settings.scan_scope = kScopeZone;
+      StarRecord rec{};
+      int steps = 0;
+      if (seek_number(first) == 0 && next_record(&rec) == 1) {
+        bool failed = false;
+        skip_records_above(rec.number, &failed);
+        while (!failed && next_record(&rec) == 1) ASSERT_LT(++steps, 5000) << "byte " << at;
+      }
+      settings.scan_scope = kScopeChunk;
+      for (int32_t ra : {0, 300000000, 900000000}) {
+        store_read_ahead_to(ra + 100000000);
+        if (seek_zone_ra(ra, 168 * kZoneHeight) <= 0) continue;
+        int32_t read = 0;
+        for (steps = 0; next_record_in_band(&rec, ra + 100000000, 0, kSpdLimit, &read) == 1;) {
+          ASSERT_LT(++steps, 5000) << "byte " << at;
+        }
+      }
+    }
+  });
+  settings.scan_scope = kScopeCatalogue;
+  store_reset();
+  for (size_t from = 0; from < p.err.size();) {
+    const size_t end = p.err.find('\n', from);
+    const std::string line = p.err.substr(from, end - from);
+    EXPECT_TRUE(line.rfind("****", 0) == 0 || line.rfind("    (", 0) == 0 || line.rfind("\"#VORN1", 0) == 0)
+        << "unexpected line \"" << line << "\"";
+    from = end + 1;
+  }
+}
+
+}  // namespace
