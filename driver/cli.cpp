@@ -51,19 +51,19 @@ constexpr OptionSpec kOptions[] = {
 constexpr int kMaxBareArguments = 2;
 
 const OptionSpec* find_option(const char* arg) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.letter != arg[1]) continue;
-    if (spec.exact != nullptr && strcmp(arg, spec.exact) != 0) return nullptr;
-    return &spec;
+  for (const OptionSpec& option : kOptions) {
+    if (option.letter != arg[1]) continue;
+    if (option.exact != nullptr && strcmp(arg, option.exact) != 0) return nullptr;
+    return &option;
   }
   return nullptr;
 }
 
-// Takes the value of `spec` from `arg` or the arguments that follow. Returns
+// Takes the value of `option` from `arg` or the arguments that follow. Returns
 // false when the option needs a value and the command line ends.
-bool take_value(const OptionSpec& spec, const char* arg, ArgCursor& args, const char** value) {
+bool take_value(const OptionSpec& option, const char* arg, ArgCursor& args, const char** value) {
   *value = nullptr;
-  switch (spec.form) {
+  switch (option.form) {
     case ValueForm::kNone:
       return true;
     case ValueForm::kNextIfAny:
@@ -85,18 +85,18 @@ bool take_value(const OptionSpec& spec, const char* arg, ArgCursor& args, const 
 }
 
 int take_option(const char* arg, ArgCursor& args, CommandLine& cl) {
-  const OptionSpec* spec = find_option(arg);
-  if (spec == nullptr) return argument_error(arg);
+  const OptionSpec* option = find_option(arg);
+  if (option == nullptr) return argument_error(arg);
   const char* value = nullptr;
-  if (!take_value(*spec, arg, args, &value)) {
-    if (spec->form == ValueForm::kCenter) {
+  if (!take_value(*option, arg, args, &value)) {
+    if (option->form == ValueForm::kCenter) {
       err_printf("****Unspecified center in -c argument\n%s", kUsageText);
       return kExitOptionError;
     }
     err_printf("****Missing value after %s\n%s", arg, kUsageText);
     return kExitOptionError;
   }
-  return spec->apply(arg, value, args, cl);
+  return option->apply(arg, value, args, cl);
 }
 
 // The first bare number is the target unless an option gave one; the second
