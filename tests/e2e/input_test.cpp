@@ -118,15 +118,13 @@ TEST(TargetLines, AProgramWaitingOnAPipeGetsEachAnswerBeforeItsNextTarget) {
   int to_vorn[2], from_vorn[2];
   ASSERT_EQ(pipe(to_vorn), 0);
   ASSERT_EQ(pipe(from_vorn), 0);
-  const std::string root = "VORNroot=" + fixture_root();
+  const std::string root = fixture_root();  // written before the fork, not in the child
   pid_t pid = fork();
   if (pid == 0) {
     dup2(to_vorn[0], 0);
     dup2(from_vorn[1], 1);
     for (int fd : {to_vorn[0], to_vorn[1], from_vorn[0], from_vorn[1]}) close(fd);
-    putenv(const_cast<char*>(root.c_str()));
-    execl(VORN_EXE, VORN_EXE, "-m", "2", static_cast<char*>(nullptr));
-    _exit(127);
+    exec_in_child({VORN_EXE, "-m", "2"}, {"VORNroot=" + root});
   }
   close(to_vorn[0]);
   close(from_vorn[1]);

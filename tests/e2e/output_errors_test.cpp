@@ -42,12 +42,9 @@ Outcome run_with_stdout(const std::vector<std::string>& args, int out_fd, bool i
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
-    setenv("VORNroot", root.c_str(), 1);
-    std::vector<char*> argv = {const_cast<char*>(VORN_EXE)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    std::vector<std::string> argv = {VORN_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    exec_in_child(argv, {"VORNroot=" + root});
   }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
@@ -107,12 +104,9 @@ struct LiveRun {
       dup2(null_fd, 2);
       for (int fd : {in[0], in[1], outp[0], outp[1], null_fd}) close(fd);
       signal(SIGPIPE, SIG_DFL);
-      setenv("VORNroot", root.c_str(), 1);
-      std::vector<char*> argv = {const_cast<char*>(VORN_EXE)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
+      std::vector<std::string> argv = {VORN_EXE};
+      argv.insert(argv.end(), args.begin(), args.end());
+      exec_in_child(argv, {"VORNroot=" + root});
     }
     close(in[0]);
     close(outp[1]);

@@ -15,6 +15,21 @@
 
 extern char** environ;
 
+void exec_in_child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  for (const std::string& e : env) {
+    if (!e.empty() && e[0] == '-') {
+      unsetenv(e.c_str() + 1);
+    } else {
+      putenv(strdup(e.c_str()));
+    }
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
 RunResult run_program(const std::vector<std::string>& argv, const std::string& input,
                       const std::vector<std::string>& env) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -26,18 +41,7 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& i
     dup2(err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
     signal(SIGPIPE, SIG_DFL);
-    for (const std::string& e : env) {
-      if (!e.empty() && e[0] == '-') {
-        unsetenv(e.c_str() + 1);
-      } else {
-        putenv(strdup(e.c_str()));
-      }
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    exec_in_child(argv, env);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);

@@ -16,6 +16,10 @@ struct RunResult {
 RunResult run_program(const std::vector<std::string>& argv, const std::string& input = "",
                       const std::vector<std::string>& env = {});
 
+// In a child process after fork(): applies `env` as run_program does and
+// executes argv; never returns (status 127 when the program cannot start).
+[[noreturn]] void exec_in_child(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+
 // A fresh temporary folder, removed with its contents when the object dies.
 struct TempDir {
   TempDir();
