@@ -14,6 +14,7 @@
 
 namespace {
 
+using samples::kHeaderNumberXY;
 using samples::lines;
 
 TEST(CenterText, ReadsPositionsTheWayVornReadsTargets) {
@@ -53,10 +54,6 @@ TEST(ScaleBar, TakesTheLongestRoundLengthWithinAQuarterOfTheField) {
 RunResult run_chart(std::vector<std::string> args, const std::string& input) {
   return run_tool("vorn-chart", std::move(args), input);
 }
-
-const std::string kHeaderNumberXY =
-    "#1VORN       RA  (ICRS) Dec     +/- +/- VOmag No  Epoch    pmRA(mas/yr)pmDE  +/-  +/- Nc ;"
-    "     x(\")      y(\")";
 
 // Three stars about the centre: 2' east, 4' north, and 1' south-west.
 const std::string kThreeStars = lines({
@@ -230,7 +227,7 @@ TEST(Chart, RefusesWhatItCannotDrawWithAClearMessage) {
       {"box half-diagonal past 45 degrees", {"-b", "70d"}, kThreeStars, 1,
        "****vorn-chart: bad value for --box: '70d'"},
       {"size too small", {"--size", "10"}, kThreeStars, 1,
-       "****vorn-chart: bad value for --size: '10' (a whole number from 64 to 16384)\n"},
+       "****vorn-chart: bad value for --size: '10' (a whole number from 300 to 16384)\n"},
       {"target zero", {"--target", "0"}, kThreeStars, 1,
        "****vorn-chart: bad value for --target: '0'"},
       {"radius without value", {"-r"}, kThreeStars, 1,
