@@ -71,7 +71,7 @@ TEST(ChartNotes, TruncatedListingIsSaidOnTheChartAndOnStandardError) {
                  std::string::npos;
     EXPECT_EQ(noted, c.truncated) << r.out;
     EXPECT_EQ(r.err, c.truncated ? "vorn-chart: the listing was truncated to 1 out of 230 matches "
-                                   "(2345 tested); the chart shows 1 stars (run vorn with a larger "
+                                   "(2345 tested); the chart shows 1 star (run vorn with a larger "
                                    "-m to see them all)\n"
                                  : "");
   }

@@ -47,7 +47,7 @@ TEST(CenterText, ReadsPositionsTheWayVornReadsTargets) {
 TEST(ScaleBar, TakesTheLongestRoundLengthWithinAQuarterOfTheField) {
   struct Case {
     double half_width, length;
-  } cases[] = {{486.0, 120.0}, {1000.0, 300.0}, {30.0, 10.0}, {0.1, 0.1}, {1e7, 162000.0}};
+  } cases[] = {{486.0, 120.0}, {1000.0, 300.0}, {30.0, 10.0}, {0.1, 0.05}, {0.0108, 0.005}, {1e7, 162000.0}};
   for (const Case& c : cases) EXPECT_EQ(scale_bar_length(c.half_width), c.length) << c.half_width;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/chart/chart_data.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -23,15 +24,22 @@ double ratio_degrees(const Ratio& r) {
   return static_cast<double>(r.num) / static_cast<double>(r.den);
 }
 
+// Takes `prefix`, then a count, off the front of `text`.
+bool take_count(std::string_view& text, std::string_view prefix, long* value) {
+  if (text.substr(0, prefix.size()) != prefix) return false;
+  text.remove_prefix(prefix.size());
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  if (error != std::errc() || end == text.data()) return false;
+  text.remove_prefix(static_cast<size_t>(end - text.data()));
+  return true;
+}
+
 // "#+++Truncated to %d out of %ld matches (%ld tested)": the target lists
 // only the first of its matches.
 void read_truncation(std::string_view text, ChartData* data) {
-  std::string line(text);
   long kept = 0, matches = 0, tested = 0;
-  char end = 0;
-  if (std::sscanf(line.c_str(), "#+++Truncated to %ld out of %ld matches (%ld tested%c", &kept,
-                  &matches, &tested, &end) == 4 &&
-      end == ')') {
+  if (take_count(text, "#+++Truncated to ", &kept) && take_count(text, " out of ", &matches) &&
+      take_count(text, " matches (", &tested) && text == " tested)") {
     data->truncated = true;
     data->kept = kept;
     data->matches = matches;

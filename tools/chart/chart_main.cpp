@@ -48,8 +48,9 @@ int main(int argc, char** argv) {
   if (data.truncated) {
     std::fprintf(stderr,
                  "%s: the listing was truncated to %ld out of %ld matches (%ld tested); the chart "
-                 "shows %zu stars (run vorn with a larger -m to see them all)\n",
-                 listing_tool_name, data.kept, data.matches, data.tested, data.stars.size());
+                 "shows %zu star%s (run vorn with a larger -m to see them all)\n",
+                 listing_tool_name, data.kept, data.matches, data.tested, data.stars.size(),
+                 data.stars.size() == 1 ? "" : "s");
   }
   if (labels_left_out > 0) {
     std::fprintf(stderr,
