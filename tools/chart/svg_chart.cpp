@@ -134,7 +134,9 @@ long draw_stars(std::string& out, const Frame& f, const ChartData& data, const D
   if (!labels) return 0;
   // The brightest stars choose their label's place first.
   std::vector<LabelDisc> label_discs;
-  for (const ChartStar* s : order) label_discs.push_back({f.x(s->x), f.y(s->y), discs.radius(s->mag)});
+  for (const ChartStar* s : order) {
+    label_discs.push_back({f.x(s->x), f.y(s->y), discs.radius(s->mag)});
+  }
   double font = f.font * 0.75;
   std::vector<LabelPlace> places;
   LabelBox bounds = {f.cx - f.half, f.cy - f.half, f.cx + f.half, f.cy + f.half};
@@ -200,6 +202,7 @@ void draw_key(std::string& out, const Frame& f, const DiscScale& discs, bool any
 }
 
 void draw_notes(std::string& out, const Frame& f, const ChartData& data, long labels_left_out) {
+  if (!data.truncated && labels_left_out == 0) return;
   append_format(out, "<text id=\"notes\" x=\"%.2f\" y=\"%.2f\">", f.cx - f.half, f.font * 4.2);
   if (data.truncated) {
     // The words and numbers of vorn's own summary line.
@@ -219,9 +222,10 @@ void draw_notes(std::string& out, const Frame& f, const ChartData& data, long la
 }  // namespace
 
 double scale_bar_length(double half_width_arcsec) {
-  static constexpr double kLengths[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1,  0.2,  0.5,  1,     2,     5,     10,    20,
-                                        30,   60,   120,  300,   600,   1200,  1800,  3600,
-                                        7200, 18000, 36000, 72000, 108000, 162000};
+  static constexpr double kLengths[] = {0.001, 0.002, 0.005, 0.01,  0.02,  0.05,   0.1,
+                                        0.2,   0.5,   1,     2,     5,     10,     20,
+                                        30,    60,    120,   300,   600,   1200,   1800,
+                                        3600,  7200,  18000, 36000, 72000, 108000, 162000};
   double length = kLengths[0];
   for (double l : kLengths) {
     if (l <= half_width_arcsec / 2) length = l;
