@@ -1,0 +1,68 @@
+// The collecting sink of the Python module: records go straight into one
+// growing array per field, in the record's own integer units, so that no text
+// is written or read between the engine and numpy.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "query/engine.h"
+
+namespace vorn::python {
+
+// One column per StarRecord field that a table shows, plus the index of the
+// target each row answers.
+struct Columns {
+  std::vector<int32_t> target;
+  std::vector<int32_t> number;
+  std::vector<int32_t> ra;
+  std::vector<int32_t> spd;
+  std::vector<int16_t> sig_ra;
+  std::vector<int16_t> sig_dec;
+  std::vector<int16_t> mag;
+  std::vector<uint8_t> nobs;
+  std::vector<int32_t> epoch;
+  std::vector<int32_t> pm_ra;
+  std::vector<int32_t> pm_dec;
+  std::vector<int16_t> sig_pm_ra;
+  std::vector<int16_t> sig_pm_dec;
+  std::vector<uint8_t> ncat;
+  std::vector<int32_t> dist;
+  std::vector<int32_t> x;
+  std::vector<int32_t> y;
+};
+
+size_t column_rows(const Columns& c);
+// Room for n more rows, so that a known answer size grows the arrays once.
+void reserve_rows(Columns& c, size_t n);
+
+// The figures of one target and how it ended.
+struct TargetResult {
+  TargetSummary summary;
+  Status status = Status::kOk;
+};
+
+// What the sink gathers. `target` is the index written into the target
+// column for the records that follow. When `row_limit` > 0, the sink calls
+// `full(owner)` each time that many rows are held; `full` takes the rows
+// away, and a negative return from it stops the target.
+struct Collector {
+  Columns columns;
+  int32_t target = 0;
+  size_t row_limit = 0;
+  int (*full)(void* owner) = nullptr;
+  void* owner = nullptr;
+  // When set, the next record stops the target: the reader has gone.
+  const std::atomic<bool>* cancel = nullptr;
+  TargetSummary last_summary;
+  // Every diagnostic message of the run, each ending with a newline.
+  std::string messages;
+};
+
+// A sink whose user pointer is `collector`.
+Sink collecting_sink(Collector* collector);
+
+}  // namespace vorn::python
