@@ -4,10 +4,10 @@
 // turns them into tables and exceptions.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
-#include <pybind11/stl.h>
 
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,7 +172,9 @@ struct StreamHandle {
   StreamHandle(const std::string& root, const CallSettings& s, size_t rows) {
     if (rows == 0) throw py::value_error("rows must be at least 1");
     std::string error;
-    if (whole_stream_start(&stream, root.c_str(), s, rows, &error) != 0) throw py::value_error(error);
+    const int started = whole_stream_start(&stream, root.c_str(), s, rows, &error);
+    if (started == -1) throw std::bad_alloc();
+    if (started != 0) throw py::value_error(error);
     open = true;
   }
   ~StreamHandle() { close(); }

@@ -45,14 +45,11 @@ void walk(WholeStream* s) {
 int whole_stream_start(WholeStream* s, const char* root, const CallSettings& settings, size_t rows,
                        std::string* error) {
   s->engine = engine_create(root);
-  if (s->engine == nullptr) {
-    *error = "no memory for a catalogue context";
-    return -1;
-  }
+  if (s->engine == nullptr) return -1;
   if (apply_settings(*s->engine, settings, error) != 0) {
     engine_destroy(s->engine);
     s->engine = nullptr;
-    return -1;
+    return -2;
   }
   s->collector.row_limit = rows;
   s->collector.full = hand_over;

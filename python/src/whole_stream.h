@@ -35,8 +35,9 @@ struct WholeStream {
   std::string messages;
 };
 
-// Starts the walk. Returns 0, or -1 with `error` set (memory refused for the
-// context, or settings the engine refused); the stream is then not started.
+// Starts the walk. Returns 0; -1 when memory for the context was refused;
+// -2 with `error` set when the engine refused the settings. The stream is
+// then not started.
 int whole_stream_start(WholeStream* s, const char* root, const CallSettings& settings, size_t rows,
                        std::string* error);
 
