@@ -13,9 +13,10 @@ VORN = os.path.join(BIN_DIR, "vorn")
 MKCAT = os.path.join(BIN_DIR, "vorn-mkcat")
 
 # The three polar zones (RA wraps within one cone; the pole is inside the
-# first zone), a zone with an empty stretch at its start, and the zone through
-# the dense cloud near RA 80, Dec -70, where cones are truncated.
-ZONES = "1-3,12,40"
+# first zone), a zone with an empty stretch at its start, the zone through the
+# dense cloud near RA 80, Dec -70, where cones are truncated, and the zone of
+# the README's example.
+ZONES = "1-3,12,40,61"
 
 
 @pytest.fixture(scope="session")

@@ -57,7 +57,7 @@ def test_offsets_of_unprojected_stars_are_nan(cat):
 
 
 def test_meta_of_each_kind(cat):
-    cone = cat.cone(80.0, -70.25, 0.3, max_records=10)
+    cone = cat.cone(80.0, -70.25, 0.2, max_records=10)
     assert cone.meta["kind"] == "center" and cone.meta["target"] == (80.0, -70.25)
     assert cone.meta["truncated"] and cone.meta["matches"] > 10 and cone.meta["tested"] >= cone.meta["matches"]
     assert len(cone) == 10 and cone.meta["max_records"] == 10

@@ -15,7 +15,7 @@ dd = pytest.importorskip("dask.dataframe")
 def target_list():
     rng = np.random.default_rng(7)
     ra = np.concatenate([rng.uniform(79.5, 80.5, 30), rng.uniform(0, 360, 10)])
-    dec = np.concatenate([rng.uniform(-70.45, -70.05, 30), rng.uniform(-89.9, -88.6, 10)])
+    dec = np.concatenate([rng.uniform(-70.4, -70.1, 30), rng.uniform(-89.9, -88.6, 10)])
     # An index that is neither 0..n-1 nor sorted, to show which label a match carries.
     return pd.DataFrame({"ra": ra, "dec": dec}, index=np.arange(1000, 1000 - 40 * 3, -3))
 
@@ -45,11 +45,13 @@ def test_crossmatch_on_two_workers_equals_one_process(cat, root, client):
                               equal_nan=True), name
 
 
-def test_crossmatch_takes_pandas_and_keeps_empty_partitions(root, client):
-    targets = pd.DataFrame({"ra": [30.0, 80.0], "dec": [-30.0, -70.25]})
-    got = vorn.dask.crossmatch(targets, 0.01, root).compute()
-    assert set(got["target"]) <= {1}
-    empty = vorn.dask.crossmatch(targets.iloc[:1], 0.01, root).compute()
+def test_crossmatch_takes_pandas_and_empty_answers(cat, root, client):
+    targets = pd.DataFrame({"ra": [80.0, 0.0], "dec": [-70.25, -89.9]})
+    got = vorn.dask.crossmatch(targets, 0.02, root).compute()
+    alone = cat.cones(targets["ra"], targets["dec"], 0.02)
+    assert len(got) == len(alone) > 0
+    assert np.array_equal(got["number"].to_numpy(), np.asarray(alone["number"]))
+    empty = vorn.dask.crossmatch(targets, 0.02, root, limits={"mag": (40, 50)}).compute()
     assert len(empty) == 0 and list(empty.columns) == list(got.columns)
 
 

@@ -9,28 +9,32 @@ from astropy.coordinates import SkyCoord
 from conftest import assert_same_rows, run_vorn
 
 # (module call, command-line options). Centres lie in the generated zones:
-# over the pole, across RA 0, in the empty start of zone 12 and in the dense
-# cloud of zone 40, where the default 100 records truncate the answer.
+# over the pole, across RA 0, at the edge of the empty start of zone 12 and in
+# the dense cloud of zone 40, where the default 100 records truncate the
+# answer; every cone stays inside the generated zones.
 CONES = [
     ("pole", dict(ra=0.0, dec=-89.9, radius=0.2), ["-rd", "0.2", "-c", "0 -89.9"]),
     ("ra zero", dict(ra=359.95, dec=-89.2, radius=0.1), ["-rd", "0.1", "-c", "359.95 -89.2"]),
     ("default radius", dict(ra=81.0, dec=-70.2), ["-c", "81 -70.2"]),
-    ("truncated", dict(ra=80.0, dec=-70.25, radius=0.3, max_records=50),
-     ["-rd", "0.3", "-m", "50", "-c", "80 -70.25"]),
+    ("truncated", dict(ra=80.0, dec=-70.25, radius=0.2, max_records=50),
+     ["-rd", "0.2", "-m", "50", "-c", "80 -70.25"]),
     ("sorted by mag", dict(ra=80.0, dec=-70.25, radius=0.2, sort="mag", max_records=20),
      ["-rd", "0.2", "-s", "m", "-m", "20", "-c", "80 -70.25"]),
     ("sorted descending", dict(ra=80.0, dec=-70.25, radius=0.2, sort="-dist", max_records=30),
      ["-rd", "0.2", "-s", "-r", "-m", "30", "-c", "80 -70.25"]),
-    ("limits by name", dict(ra=80.0, dec=-70.25, radius=0.3, limits={"mag": (12, 14.5), "nobs": (3, None)},
+    ("limits by name", dict(ra=80.0, dec=-70.25, radius=0.2, limits={"mag": (12, 14.5), "nobs": (3, None)},
                             max_records=1000),
-     ["-rd", "0.3", "-lm", "12,14.5", "-lo", "3,255", "-m", "1000", "-c", "80 -70.25"]),
-    ("limits by letter", dict(ra=80.0, dec=-70.25, radius=0.3, limits={"e": (1998.5, 1999.2), "p": (0, 5)},
+     ["-rd", "0.2", "-lm", "12,14.5", "-lo", "3,255", "-m", "1000", "-c", "80 -70.25"]),
+    ("limits by letter", dict(ra=80.0, dec=-70.25, radius=0.2, limits={"e": (1998.5, 1999.2), "p": (0, 5)},
                               max_records=1000),
-     ["-rd", "0.3", "-le", "1998.5,1999.2", "-lp", "0,5", "-m", "1000", "-c", "80 -70.25"]),
+     ["-rd", "0.2", "-le", "1998.5,1999.2", "-lp", "0,5", "-m", "1000", "-c", "80 -70.25"]),
     ("box", dict(ra=80.0, dec=-70.25, box=(0.3, 0.2), max_records=1000),
      ["-bd", "0.3,0.2", "-m", "1000", "-c", "80 -70.25"]),
-    ("empty zone start", dict(ra=1.0, dec=-84.3, radius=0.5), ["-rd", "0.5", "-c", "1 -84.3"]),
-    ("nothing there", dict(ra=30.0, dec=-30.0, radius=0.1), ["-rd", "0.1", "-c", "30 -30"]),
+    ("edge of an empty stretch", dict(ra=14.0, dec=-84.25, radius=0.2), ["-rd", "0.2", "-c", "14 -84.25"]),
+    ("ring", dict(ra=80.0, dec=-70.25, radius=(0.05, 0.1), limits={"dist": (180, None)}, max_records=1000),
+     ["-rd", "0.05,0.1", "-lr", "0.05,180", "-m", "1000", "-c", "80 -70.25"]),
+    ("nothing passes", dict(ra=80.0, dec=-70.25, radius=0.1, limits={"mag": (40, 50)}),
+     ["-rd", "0.1", "-lm", "40,50", "-c", "80 -70.25"]),
 ]
 
 
@@ -60,8 +64,8 @@ def test_cone_accepts_quantities_and_coordinates(cat):
 
 
 def test_cones_equal_each_centre_alone(cat):
-    ra = np.array([80.0, 359.95, 30.0, 81.0, 0.0])
-    dec = np.array([-70.25, -89.2, -30.0, -70.2, -89.9])
+    ra = np.array([80.0, 359.95, 14.0, 81.0, 0.0])
+    dec = np.array([-70.25, -89.2, -84.25, -70.2, -89.9])
     together = cat.cones(ra, dec, radius=0.1, max_records=40)
     assert together.meta["matches"].shape == (5,)
     for i in range(len(ra)):
@@ -75,8 +79,8 @@ def test_cones_equal_each_centre_alone(cat):
 
 
 def test_cones_equal_the_command_line_batch(cat, root):
-    ra = [80.0, 359.95, 30.0, 81.0]
-    dec = [-70.25, -89.2, -30.0, -70.2]
+    ra = [80.0, 359.95, 14.0, 81.0]
+    dec = [-70.25, -89.2, -84.25, -70.2]
     table = cat.cones(ra, dec, radius=0.1)
     lines = "".join(f"{a} {d:+}\n" for a, d in zip(ra, dec))
     rows, _ = run_vorn(root, "-e", "mi", "-rd", "0.1", stdin=lines)
@@ -124,7 +128,7 @@ def test_iter_whole_covers_every_star_once(cat, root):
     assert all(len(t) <= 50_000 for t in tables)
     numbers = np.concatenate([np.asarray(t["number"]) for t in tables])
     assert np.all(np.diff(numbers) > 0)
-    zone_total = sum(len(cat.zone(z, max_records=10_000_000)) for z in (1, 2, 3, 12, 40))
+    zone_total = sum(len(cat.zone(z, max_records=10_000_000)) for z in (1, 2, 3, 12, 40, 61))
     assert len(numbers) == zone_total
     last = tables[-1].meta
     assert last["matches"] == len(numbers) and not last["truncated"]
