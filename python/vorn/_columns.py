@@ -50,15 +50,21 @@ def _values(raw, name):
 
 def make_table(raw, centre, with_target, meta):
     """A QTable from the engine's columns; `centre` adds dist, x and y, and
-    `with_target` the index of the target of each row."""
-    table = QTable(meta=meta)
+    `with_target` the index of the target of each row. The arrays made here
+    become the table's columns without another copy."""
+    names, columns, descriptions = [], [], []
     if with_target:
-        table["target"] = raw["target"].astype(np.int32)
-        table["target"].info.description = TARGET_DESCRIPTION
+        names.append("target")
+        columns.append(raw["target"].astype(np.int32))
+        descriptions.append(TARGET_DESCRIPTION)
     for name, (unit, description, *_rest) in COLUMNS.items():
         if name in CENTRE_ONLY and not centre:
             continue
         values = _values(raw, name)
-        table[name] = u.Quantity(values, unit, dtype=values.dtype) if unit is not None else values
+        names.append(name)
+        columns.append(u.Quantity(values, unit, dtype=values.dtype, copy=False) if unit is not None else values)
+        descriptions.append(description)
+    table = QTable(columns, names=names, meta=meta, copy=False)
+    for name, description in zip(names, descriptions):
         table[name].info.description = description
     return table
