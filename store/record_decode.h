@@ -120,7 +120,9 @@ inline bool record_decodes(const uint8_t* p, const ChunkTables& t) {
 
 // The RA key (RA less the chunk's RA base) of the record that starts at p.
 inline uint32_t ra_key_at(const uint8_t* p, int record_length) {
-  return record_length == kRecordLength18 ? load_be32u(p) : load_be24u(p);
+  // One load for both lengths: the 24-bit key is the top of the first four
+  // bytes, which every record holds.
+  return load_be32u(p) >> (8 * (kRecordLength18 - record_length));
 }
 
 // Whether a record lies where the zone's rules put it: RA below 360 degrees,

@@ -21,18 +21,20 @@ inline uint32_t previous_key() {
   return store.cursor > 0 ? ra_key_at(store.records + store.cursor - store.record_length, store.record_length) : 0;
 }
 
-// Decodes the held record at the cursor and moves past it. A record whose
+// Decodes the held record at the cursor and moves past it; `previous` is
+// the RA key of the record before it (0 for a chunk's first). A record whose
 // escape code indexes no table entry, or that lies out of its place, stops
 // the walk there: the cursor stays on it.
-inline int take_held_record(StarRecord* rec) {
-  if (!decode_at_cursor(rec)) {
-    report_bad_escape();
-    return -1;
-  }
-  const uint32_t previous = previous_key();
-  if (!record_in_place(static_cast<uint32_t>(rec->ra - store.ra_base), static_cast<uint32_t>(rec->spd - store.spd_base),
-                       previous)) {
-    report_out_of_place(store.cursor, previous);
+inline int take_held_record(StarRecord* rec, uint32_t previous) {
+  const bool decodes = decode_at_cursor(rec);
+  const bool in_place = record_in_place(static_cast<uint32_t>(rec->ra - store.ra_base),
+                                        static_cast<uint32_t>(rec->spd - store.spd_base), previous);
+  if (__builtin_expect(!(decodes & in_place), 0)) {
+    if (!decodes) {
+      report_bad_escape();
+    } else {
+      report_out_of_place(store.cursor, previous);
+    }
     return -1;
   }
   store.cursor += store.record_length;
@@ -49,7 +51,7 @@ int take_record(StarRecord* rec) {
     const bool continues = from >= store.held_from && store.cursor <= store.held_to;
     if ((continues ? hold_next_records() : store_hold_records(from, to)) != 0) return -1;
   }
-  return take_held_record(rec);
+  return take_held_record(rec, previous_key());
 }
 
 // next_record when the loaded chunk has no record left to give, or no zone
@@ -107,9 +109,12 @@ int check_slice_end(uint32_t key) {
 int next_record(StarRecord* rec) {
   // The common case, a record of the loaded chunk that is held, in a few
   // instructions; everything else out of line.
-  if (store.zone > 0 && records_held(previous_at(), store.cursor + store.record_length) &&
+  // Held records start at a record, so a cursor past the first one held has
+  // the record before it held too.
+  const int r = store.record_length;
+  if (store.zone > 0 && store.cursor > store.held_from && store.cursor + r <= store.held_to &&
       store.cursor < store.records_length) {
-    return take_held_record(rec);
+    return take_held_record(rec, ra_key_at(store.records + store.cursor - r, r));
   }
   return next_record_elsewhere(rec);
 }
