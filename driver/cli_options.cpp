@@ -94,6 +94,16 @@ int show_usage(const char*, const char*, ArgCursor&, CommandLine&) {
   return kExitHelp;
 }
 
+int show_help(const char*, const char*, ArgCursor&, CommandLine&) {
+  out_printf("%s%s", kUsageText, kOptionSummary);
+  return kExitHelp;
+}
+
+int show_version(const char*, const char*, ArgCursor&, CommandLine&) {
+  out_printf("vorn %s\n", VORN_VERSION);
+  return kExitHelp;
+}
+
 int set_root(const char*, const char* value, ArgCursor&, CommandLine& cl) {
   setenv("VORNroot", value, 1);
   cl.program_path = nullptr;

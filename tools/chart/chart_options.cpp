@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kStatusUsage = 1;
+constexpr int kStatusOutput = 3;
 constexpr int kMinSize = 64;
 constexpr int kMaxSize = 16384;
 
@@ -139,6 +140,8 @@ int read_chart_options(int argc, char** argv, ChartOptions* o) {
         break;
       case kOptionsHelp:
         return 0;
+      case kOptionsHelpUnwritten:
+        return kStatusOutput;
       default:
         return kStatusUsage;
     }
