@@ -78,5 +78,7 @@ void report_system_error(const char* prefix, const char* path);
 // Counts one catalogue fault (see catalogue_fault_count); called beside each
 // "****" report of the store.
 void count_catalogue_fault();
+// Takes back the faults counted since the count was `count`.
+void forgive_catalogue_faults(int32_t count);
 
 inline bool verbose() { return (settings.run_flags & kRunVerbose) != 0; }

@@ -35,6 +35,7 @@ int32_t faults_met = 0;
 
 void count_catalogue_fault() { ++faults_met; }
 int32_t catalogue_fault_count() { return faults_met; }
+void forgive_catalogue_faults(int32_t count) { faults_met = count; }
 
 void report_system_error(const char* prefix, const char* path) {
   int err = errno;

@@ -159,12 +159,19 @@ int vorn_zopen(int n) {
     reopen_cached_zone(n, *kept);
     return 0;
   }
-  if (vorn_fopen(store.path) != 0) return -1;
+  // A zone number outside 1..169 is the user's error, not the catalogue's:
+  // its file is looked for all the same, and reported, but not counted.
+  const bool catalogue_zone = n >= 1 && n <= kZoneCount;
+  const int32_t faults = catalogue_fault_count();
+  if (vorn_fopen(store.path) != 0) {
+    if (!catalogue_zone) forgive_catalogue_faults(faults);
+    return -1;
+  }
   // The walk moves from zone n to zone n+1 by number; a file holding another
   // zone would send it back and round for ever.
   if (store.zone != n) {
     err_printf("****File %s: zone %d in its header, should be %d\n", store.path, store.zone, n);
-    count_catalogue_fault();
+    if (catalogue_zone) count_catalogue_fault();
     store_close();
     return -1;
   }

@@ -114,6 +114,17 @@ TEST(CatalogueFaultStatus, AFaultInAnyTargetDecidesTheStatusOfTheRun) {
   EXPECT_EQ(record_lines(r.out), 2);
 }
 
+// A zone or star number outside the catalogue is the user's error: it is
+// reported, but the catalogue did not fail.
+TEST(CatalogueFaultStatus, NumbersOutsideTheCatalogueAreNoCatalogueFault) {
+  const RunResult zones = run_on(zone1().root, {"-z"}, "0\n170\n");
+  EXPECT_EQ(zones.status, 0) << zones.err;
+  EXPECT_NE(zones.err.find("z170.bin: No such file or directory"), std::string::npos) << zones.err;
+  const RunResult numbers = run_on(zone1().root, {"-i", "27425434"});
+  EXPECT_EQ(numbers.status, 0) << numbers.err;
+  EXPECT_NE(numbers.err.find("++++Bad VORN1 number 27425434"), std::string::npos) << numbers.err;
+}
+
 const std::string kHintStart = "****No zone file (z001.bin to z169.bin) in ";
 const std::string kHintEnd = ": name the catalogue folder with VORNroot or -R\n";
 
