@@ -30,6 +30,8 @@ void run_batch(Engine& engine, size_t count, MakeTarget make, const void* target
       answer->failed_target = static_cast<int32_t>(i);
       return;
     }
+    // An answer that may lack stars ends the batch: the caller raises.
+    if (answer->collected.fault_target >= 0) return;
   }
 }
 

@@ -25,8 +25,9 @@ using MakeTarget = Target (*)(const void* targets, size_t i);
 // Asked between targets whether to go on; false ends the batch as interrupted.
 using KeepGoing = bool (*)(void* user);
 
-// Runs targets 0..count-1. `keep_going` is asked every few targets (not
-// after every one: it may have to take the interpreter's lock).
+// Runs targets 0..count-1, stopping after a target that failed or met a
+// "****" message. `keep_going` is asked every few targets (not after every
+// one: it may have to take the interpreter's lock).
 void run_batch(Engine& engine, size_t count, MakeTarget make, const void* targets, KeepGoing keep_going,
                void* keep_going_user, BatchAnswer* answer);
 

@@ -1,5 +1,7 @@
 #include "python/src/collector.h"
 
+#include <cstring>
+
 namespace vorn::python {
 
 namespace {
@@ -39,7 +41,9 @@ void on_message(void* user, MessageChannel channel, const char* text, size_t len
   // command line (a damaged chunk passed over, a star number out of range)
   // is kept for the caller.
   if (channel != MessageChannel::kDiagnostic) return;
-  static_cast<Collector*>(user)->messages.append(text, length);
+  auto* c = static_cast<Collector*>(user);
+  c->messages.append(text, length);
+  if (c->fault_target < 0 && length >= 4 && memcmp(text, "****", 4) == 0) c->fault_target = c->target;
 }
 
 template <typename F>

@@ -60,6 +60,9 @@ struct Collector {
   TargetSummary last_summary;
   // Every diagnostic message of the run, each ending with a newline.
   std::string messages;
+  // The target of the first "****" message (a zone file missing or damaged,
+  // a chunk passed over): its answer may lack stars. -1: none yet.
+  int32_t fault_target = -1;
 };
 
 // A sink whose user pointer is `collector`.

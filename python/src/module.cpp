@@ -96,20 +96,20 @@ struct CatalogueHandle {
   CatalogueHandle(const CatalogueHandle&) = delete;
   CatalogueHandle& operator=(const CatalogueHandle&) = delete;
 
-  // Runs `count` targets under `settings`; the result is
+  // Runs `count` targets under `wanted`; the result is
   // (columns, summaries, status, failed_target, messages).
-  py::tuple run(const CallSettings& settings, size_t count, MakeTarget make, const void* targets) {
+  py::tuple run(const CallSettings& wanted, size_t count, MakeTarget make, const void* targets) {
     BatchAnswer answer;
     std::string error;
     int applied_ok = 0;
     {
       py::gil_scoped_release released;
       std::lock_guard<std::mutex> held(lock);
-      if (!settled || !(applied == settings)) {
+      if (!settled || !(applied == wanted)) {
         settled = false;
-        applied_ok = apply_settings(*engine, settings, &error);
+        applied_ok = apply_settings(*engine, wanted, &error);
         if (applied_ok == 0) {
-          applied = settings;
+          applied = wanted;
           settled = true;
         }
       }
@@ -118,8 +118,9 @@ struct CatalogueHandle {
     if (applied_ok != 0) throw py::value_error(error);
     if (answer.status == Status::kInterrupted && PyErr_Occurred() != nullptr) throw py::error_already_set();
     std::string messages = std::move(answer.collected.messages);
+    const int32_t failed = answer.status != Status::kOk ? answer.failed_target : answer.collected.fault_target;
     return py::make_tuple(to_dict(std::move(answer.collected.columns)), summaries_dict(answer.summaries),
-                          static_cast<int>(answer.status), answer.failed_target, py::bytes(messages));
+                          static_cast<int>(answer.status), failed, py::bytes(messages));
   }
 };
 
@@ -224,7 +225,9 @@ PYBIND11_MODULE(_vorn, m) {
       .def_readwrite("box_height", &CallSettings::box_height)
       .def_readwrite("sort", &CallSettings::sort)
       .def_readwrite("max_records", &CallSettings::max_records)
-      .def_readwrite("numbers", &CallSettings::numbers)
+      .def_property(
+          "kind", [](const CallSettings& s) { return static_cast<int>(s.kind); },
+          [](CallSettings& s, int kind) { s.kind = static_cast<TargetKind>(kind); })
       .def("add_limit", [](CallSettings& s, char letter, double lo, double hi) {
         s.limits.push_back(FieldLimit{letter, lo, hi});
       });
@@ -244,6 +247,11 @@ PYBIND11_MODULE(_vorn, m) {
 
   m.def("empty_columns", [] { return to_dict(Columns{}); });
 
+  m.attr("KIND_CENTER") = static_cast<int>(TargetKind::kCenter);
+  m.attr("KIND_NUMBER") = static_cast<int>(TargetKind::kNumber);
+  m.attr("KIND_RANGE") = static_cast<int>(TargetKind::kRange);
+  m.attr("KIND_ZONE") = static_cast<int>(TargetKind::kZone);
+  m.attr("KIND_WHOLE") = static_cast<int>(TargetKind::kWholeSky);
   m.attr("STATUS_OK") = static_cast<int>(Status::kOk);
   m.attr("STATUS_REFUSED") = static_cast<int>(Status::kRefused);
   m.attr("STATUS_CATALOGUE_FAULT") = static_cast<int>(Status::kCatalogueFault);

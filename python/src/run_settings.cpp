@@ -7,6 +7,10 @@ int apply_settings(Engine& engine, const CallSettings& s, std::string* error) {
   // The distance is computed for every centre target; x and y only when the
   // edit flags ask for them, and a table always shows both.
   engine_set_edit_flags(engine, kEditNumber | kEditEpoch | kEditXY);
+  // A zone is that zone alone, and a star or a range ends after its last
+  // number, as the command line answers "-z N" and "-i N".
+  engine_set_zone_only(engine, s.kind == TargetKind::kZone);
+  engine_set_number_stop(engine, s.kind == TargetKind::kNumber || s.kind == TargetKind::kRange);
   if (s.radius_hi > 0.0) engine_set_radius(engine, s.radius_lo, s.radius_hi);
   if (s.box_width > 0.0) engine_set_box(engine, s.box_width, s.box_height);
   for (const FieldLimit& l : s.limits) {

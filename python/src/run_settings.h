@@ -27,9 +27,10 @@ struct CallSettings {
   std::vector<FieldLimit> limits;
   std::string sort;
   int32_t max_records = 100;
-  // Number targets set the star-number row for themselves; a context keeps
-  // the kind it last ran so that such a row never carries over to another kind.
-  bool numbers = false;
+  // The kind of target the settings are for: a zone target reads its own
+  // zone only, a number target stops after its range (neither may hold for
+  // the other kinds: a number walk crosses zones, a cone's numbers do not rise).
+  TargetKind kind = TargetKind::kCenter;
   bool operator==(const CallSettings&) const = default;
 };
 

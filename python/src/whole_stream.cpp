@@ -42,11 +42,11 @@ void walk(WholeStream* s) {
 
 }  // namespace
 
-int whole_stream_start(WholeStream* s, const char* root, const CallSettings& settings, size_t rows,
+int whole_stream_start(WholeStream* s, const char* root, const CallSettings& wanted, size_t rows,
                        std::string* error) {
   s->engine = engine_create(root);
   if (s->engine == nullptr) return -1;
-  if (apply_settings(*s->engine, settings, error) != 0) {
+  if (apply_settings(*s->engine, wanted, error) != 0) {
     engine_destroy(s->engine);
     s->engine = nullptr;
     return -2;
@@ -78,7 +78,7 @@ int whole_stream_next(WholeStream* s, int wait_ms, Columns* out) {
 void whole_stream_close(WholeStream* s) {
   {
     std::lock_guard<std::mutex> held(s->lock);
-    s->stop.store(true);
+    s->stop = true;
     s->changed.notify_all();
   }
   if (s->walker.joinable()) s->walker.join();

@@ -38,7 +38,7 @@ struct WholeStream {
 // Starts the walk. Returns 0; -1 when memory for the context was refused;
 // -2 with `error` set when the engine refused the settings. The stream is
 // then not started.
-int whole_stream_start(WholeStream* s, const char* root, const CallSettings& settings, size_t rows,
+int whole_stream_start(WholeStream* s, const char* root, const CallSettings& wanted, size_t rows,
                        std::string* error);
 
 // Waits up to `wait_ms` for the next block. 1: a block was moved into `out`;

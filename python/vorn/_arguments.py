@@ -247,8 +247,7 @@ def _max_records(n, default):
     return int(n)
 
 
-def settings(*, radius=None, box=None, limits=None, sort=None, max_records=None, default_max=100,
-             numbers=False):
+def settings(kind, *, radius=None, box=None, limits=None, sort=None, max_records=None, default_max=100):
     s = _vorn.Settings()
     if radius is not None:
         s.radius_lo, s.radius_hi = _radius(radius)
@@ -258,5 +257,5 @@ def settings(*, radius=None, box=None, limits=None, sort=None, max_records=None,
         s.add_limit(letter, lo, hi)
     s.sort = _sort(sort)
     s.max_records = _max_records(max_records, default_max)
-    s.numbers = numbers
+    s.kind = kind
     return s

@@ -15,16 +15,23 @@ class CatalogueError(Exception):
 
 
 class CatalogueWarning(UserWarning):
-    """The engine passed over something while answering (a damaged chunk, a star
-    number beyond the catalogue); the answer holds what could be read."""
+    """A message of the engine that leaves the answer whole, such as a star
+    number beyond the catalogue's last."""
 
 
 def _messages(raw):
     return [line for line in raw.decode("utf-8", "replace").splitlines() if line]
 
 
+def _faults(messages):
+    """The messages that say an answer may lack stars."""
+    return [m for m in messages if m.startswith("****")]
+
+
 def _raise_for(status, messages):
     text = "; ".join(messages) or "no message"
+    if status == _vorn.STATUS_OK:
+        raise CatalogueError(text)
     if status == _vorn.STATUS_REFUSED:
         raise ValueError(text)
     if status == _vorn.STATUS_NO_MEMORY:
@@ -71,7 +78,7 @@ class Catalogue:
     def _run(self, run, settings, with_target, centre, meta):
         columns, summaries, status, failed, raw_messages = run(settings)
         messages = _messages(raw_messages)
-        if status != _vorn.STATUS_OK:
+        if status != _vorn.STATUS_OK or _faults(messages):
             if failed >= 0 and with_target:
                 messages = [f"target {failed}: {m}" for m in messages]
             _raise_for(status, messages)
@@ -94,7 +101,8 @@ class Catalogue:
         for descending order; at most `max_records` rows (default 100)."""
         args.check_frame(frame, epoch)
         ra_deg, dec_deg = args.centre(ra, dec)
-        s = args.settings(radius=radius, box=box, limits=limits, sort=sort, max_records=max_records)
+        s = args.settings(_vorn.KIND_CENTER, radius=radius, box=box, limits=limits, sort=sort,
+                          max_records=max_records)
         meta = {"kind": "center", "target": (ra_deg, dec_deg)}
         run = lambda s: self._engine.centres(s, [ra_deg], [dec_deg])  # noqa: E731
         return self._run(run, s, False, True, meta)
@@ -106,7 +114,8 @@ class Catalogue:
         centre; meta holds per-centre arrays of matches, tested and truncated."""
         args.check_frame(frame, epoch)
         ra_deg, dec_deg = args.centres(ra, dec)
-        s = args.settings(radius=radius, box=box, limits=limits, sort=sort, max_records=max_records)
+        s = args.settings(_vorn.KIND_CENTER, radius=radius, box=box, limits=limits, sort=sort,
+                          max_records=max_records)
         meta = {"kind": "center", "targets": len(ra_deg)}
         return self._run(lambda s: self._engine.centres(s, ra_deg, dec_deg), s, True, True, meta)
 
@@ -114,7 +123,7 @@ class Catalogue:
         """The star of this catalogue number (an empty table if there is none)."""
         args.check_frame(frame, epoch)
         n = args.star_number(number)
-        s = args.settings(limits=limits, numbers=True)
+        s = args.settings(_vorn.KIND_NUMBER, limits=limits)
         meta = {"kind": "number", "target": n}
         return self._run(lambda s: self._engine.numbers(s, [n], [n]), s, False, False, meta)
 
@@ -123,7 +132,7 @@ class Catalogue:
         index of the number each row answers."""
         args.check_frame(frame, epoch)
         n = args.star_numbers(numbers)
-        s = args.settings(limits=limits, numbers=True)
+        s = args.settings(_vorn.KIND_NUMBER, limits=limits)
         meta = {"kind": "number", "targets": len(n)}
         return self._run(lambda s: self._engine.numbers(s, n, n), s, True, False, meta)
 
@@ -133,7 +142,7 @@ class Catalogue:
         a, b = args.star_number(first, "first"), args.star_number(last, "last")
         if a > b:
             raise ValueError(f"range: first {a} is above last {b}")
-        s = args.settings(limits=limits, sort=sort, max_records=max_records, numbers=True)
+        s = args.settings(_vorn.KIND_RANGE, limits=limits, sort=sort, max_records=max_records)
         meta = {"kind": "range", "target": (a, b)}
         return self._run(lambda s: self._engine.numbers(s, [a], [b]), s, False, False, meta)
 
@@ -142,7 +151,7 @@ class Catalogue:
         (z-1)/2 to z/2 degrees."""
         args.check_frame(frame, epoch)
         z = args.zone_number(z)
-        s = args.settings(limits=limits, sort=sort, max_records=max_records)
+        s = args.settings(_vorn.KIND_ZONE, limits=limits, sort=sort, max_records=max_records)
         meta = {"kind": "zone", "target": z}
         return self._run(lambda s: self._engine.zone(s, z), s, False, False, meta)
 
@@ -153,7 +162,8 @@ class Catalogue:
         args.check_frame(frame, epoch)
         if isinstance(rows, bool) or not isinstance(rows, int) or rows < 1:
             raise ValueError(f"rows: {rows!r} is not a positive count")
-        s = args.settings(limits=limits, sort=sort, max_records=max_records, default_max=WHOLE_SKY_MAX_RECORDS)
+        s = args.settings(_vorn.KIND_WHOLE, limits=limits, sort=sort, max_records=max_records,
+                          default_max=WHOLE_SKY_MAX_RECORDS)
         return self._walk_whole(s, rows)
 
     def _walk_whole(self, s, rows):
@@ -171,12 +181,15 @@ class Catalogue:
                 pending = columns
             summaries, status, raw_messages = stream.result()
             messages = _messages(raw_messages)
-            if status != _vorn.STATUS_OK:
-                _raise_for(status, messages)
-            _warn(messages)
             meta = {"kind": "whole", "block": block, "matches": int(summaries["matches"][0]),
                     "tested": int(summaries["tested"][0]), "truncated": bool(summaries["truncated"][0]),
                     "max_records": int(summaries["max_records"][0]), "messages": messages}
+            if status != _vorn.STATUS_OK or _faults(messages):
+                # The rows read before the fault are handed out; then the fault.
+                if pending is not None:
+                    yield make_table(pending, False, False, {"kind": "whole", "block": block})
+                _raise_for(status, messages)
+            _warn(messages)
             if pending is None:
                 pending = _vorn.empty_columns()
             yield make_table(pending, False, False, meta)

@@ -6,6 +6,7 @@ import pytest
 from astropy import units as u
 from astropy.coordinates import SkyCoord
 
+import vorn
 from conftest import assert_same_rows, run_vorn
 
 # (module call, command-line options). Centres lie in the generated zones:
@@ -123,25 +124,42 @@ def test_stars_in_the_order_given(cat, root):
     assert_same_rows(table, rows, with_target=True)
 
 
-def test_iter_whole_covers_every_star_once(cat, root):
-    tables = list(cat.iter_whole(rows=50_000))
-    assert all(len(t) <= 50_000 for t in tables)
+def whole_until_fault(cat, **options):
+    """The tables of a whole-sky walk of the generated catalogue, which ends,
+    as -whole does, at its first missing zone file (4): the rows read before
+    it come out, then the fault."""
+    tables = []
+    with pytest.raises(vorn.CatalogueError, match="z004"):
+        for table in cat.iter_whole(**options):
+            tables.append(table)
+    return tables
+
+
+def test_iter_whole_covers_every_star_once(cat):
+    tables = whole_until_fault(cat, rows=5_000)
+    assert all(len(t) == 5_000 for t in tables[:-1])
+    assert [t.meta["block"] for t in tables] == list(range(len(tables)))
     numbers = np.concatenate([np.asarray(t["number"]) for t in tables])
-    assert np.all(np.diff(numbers) > 0)
-    zone_total = sum(len(cat.zone(z, max_records=10_000_000)) for z in (1, 2, 3, 12, 40, 61))
-    assert len(numbers) == zone_total
-    last = tables[-1].meta
-    assert last["matches"] == len(numbers) and not last["truncated"]
+    zones = np.concatenate([np.asarray(cat.zone(z, max_records=10_000_000)["number"]) for z in (1, 2, 3)])
+    assert np.array_equal(numbers, zones)
+    assert np.array_equal(numbers, np.arange(1, len(numbers) + 1))
 
 
 def test_iter_whole_equals_command_line_with_limits(cat, root):
-    tables = list(cat.iter_whole(rows=7, limits={"mag": (10, 11)}))
-    rows, summaries = run_vorn(root, "-e", "mi", "-lm", "10,11", "-whole")
+    tables = whole_until_fault(cat, rows=7, limits={"mag": (10, 11)})
+    rows, _ = run_vorn(root, "-e", "mi", "-lm", "10,11", "-whole")
     from astropy.table import vstack
 
-    assert_same_rows(vstack(tables), rows)
+    assert_same_rows(vstack(tables, metadata_conflicts="silent"), rows)
     assert all(len(t) == 7 for t in tables[:-1])
-    assert str(tables[-1].meta["tested"]) in summaries[0]
+
+
+def test_iter_whole_sorted_and_truncated(cat, root):
+    tables = whole_until_fault(cat, rows=10, sort="mag", max_records=35)
+    rows, _ = run_vorn(root, "-e", "mi", "-whole", "-s", "m", "-m", "35")
+    from astropy.table import vstack
+
+    assert_same_rows(vstack(tables, metadata_conflicts="silent"), rows)
 
 
 def test_iter_whole_stopped_early_leaves_the_catalogue_usable(cat):
