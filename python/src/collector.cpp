@@ -1,10 +1,13 @@
 #include "python/src/collector.h"
 
 #include <cstring>
+#include <limits>
 
 namespace vorn::python {
 
 namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 int on_record(void* user, const StarRecord& rec) {
   auto* c = static_cast<Collector*>(user);
@@ -12,21 +15,21 @@ int on_record(void* user, const StarRecord& rec) {
   Columns& col = c->columns;
   col.target.push_back(c->target);
   col.number.push_back(rec.number);
-  col.ra.push_back(rec.ra);
-  col.spd.push_back(rec.spd);
+  col.ra.push_back(rec.ra / kMasPerDegree);
+  col.dec.push_back((rec.spd - kSpdOfEquator) / kMasPerDegree);
   col.sig_ra.push_back(rec.sig_ra);
   col.sig_dec.push_back(rec.sig_dec);
-  col.mag.push_back(rec.mag);
+  col.mag.push_back(rec.mag / 100.0);
   col.nobs.push_back(rec.nobs);
-  col.epoch.push_back(rec.epoch);
-  col.pm_ra.push_back(rec.pm_ra);
-  col.pm_dec.push_back(rec.pm_dec);
-  col.sig_pm_ra.push_back(rec.sig_pm_ra);
-  col.sig_pm_dec.push_back(rec.sig_pm_dec);
+  col.epoch.push_back(rec.epoch / 1000.0);
+  col.pm_ra.push_back(rec.pm_ra / 10.0);
+  col.pm_dec.push_back(rec.pm_dec / 10.0);
+  col.sig_pm_ra.push_back(rec.sig_pm_ra / 10.0);
+  col.sig_pm_dec.push_back(rec.sig_pm_dec / 10.0);
   col.ncat.push_back(rec.ncat);
-  col.dist.push_back(rec.dist);
-  col.x.push_back(rec.x);
-  col.y.push_back(rec.y);
+  col.dist.push_back(rec.dist / 1000.0);
+  col.x.push_back(rec.x == kNotProjected ? kNaN : rec.x / 1000.0);
+  col.y.push_back(rec.y == kNotProjected ? kNaN : rec.y / 1000.0);
   if (c->row_limit > 0 && col.number.size() >= c->row_limit) return c->full(c->owner);
   return 0;
 }
@@ -48,7 +51,7 @@ void on_message(void* user, MessageChannel channel, const char* text, size_t len
 
 template <typename F>
 void each_column(Columns& c, F f) {
-  f(c.target), f(c.number), f(c.ra), f(c.spd), f(c.sig_ra), f(c.sig_dec), f(c.mag), f(c.nobs), f(c.epoch);
+  f(c.target), f(c.number), f(c.ra), f(c.dec), f(c.sig_ra), f(c.sig_dec), f(c.mag), f(c.nobs), f(c.epoch);
   f(c.pm_ra), f(c.pm_dec), f(c.sig_pm_ra), f(c.sig_pm_dec), f(c.ncat), f(c.dist), f(c.x), f(c.y);
 }
 

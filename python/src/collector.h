@@ -13,26 +13,28 @@
 
 namespace vorn::python {
 
-// One column per StarRecord field that a table shows, plus the index of the
-// target each row answers.
+// The columns of a table, already in their units and types: the walk that
+// gathers them does the conversion, so that a reader in another thread (the
+// whole-sky stream) only wraps the arrays. Every float is one integer of the
+// record divided once by its unit, so it is the correctly rounded value.
 struct Columns {
-  std::vector<int32_t> target;
+  std::vector<int32_t> target;  // the index of the target each row answers
   std::vector<int32_t> number;
-  std::vector<int32_t> ra;
-  std::vector<int32_t> spd;
-  std::vector<int16_t> sig_ra;
-  std::vector<int16_t> sig_dec;
-  std::vector<int16_t> mag;
-  std::vector<uint8_t> nobs;
-  std::vector<int32_t> epoch;
-  std::vector<int32_t> pm_ra;
-  std::vector<int32_t> pm_dec;
-  std::vector<int16_t> sig_pm_ra;
-  std::vector<int16_t> sig_pm_dec;
-  std::vector<uint8_t> ncat;
-  std::vector<int32_t> dist;
-  std::vector<int32_t> x;
-  std::vector<int32_t> y;
+  std::vector<double> ra;       // degrees
+  std::vector<double> dec;      // degrees
+  std::vector<int32_t> sig_ra;  // mas
+  std::vector<int32_t> sig_dec;
+  std::vector<double> mag;      // mag
+  std::vector<int32_t> nobs;
+  std::vector<double> epoch;    // Julian years
+  std::vector<double> pm_ra;    // mas/yr
+  std::vector<double> pm_dec;
+  std::vector<double> sig_pm_ra;
+  std::vector<double> sig_pm_dec;
+  std::vector<int32_t> ncat;
+  std::vector<double> dist;     // arcsec; -0.001 when the target has no centre
+  std::vector<double> x;        // arcsec; NaN when the star has no projection
+  std::vector<double> y;
 };
 
 size_t column_rows(const Columns& c);

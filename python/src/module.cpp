@@ -37,7 +37,7 @@ py::dict to_dict(Columns&& c) {
   d["target"] = to_array(std::move(c.target));
   d["number"] = to_array(std::move(c.number));
   d["ra"] = to_array(std::move(c.ra));
-  d["spd"] = to_array(std::move(c.spd));
+  d["dec"] = to_array(std::move(c.dec));
   d["sig_ra"] = to_array(std::move(c.sig_ra));
   d["sig_dec"] = to_array(std::move(c.sig_dec));
   d["mag"] = to_array(std::move(c.mag));

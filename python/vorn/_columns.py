@@ -5,47 +5,30 @@ import numpy as np
 from astropy import units as u
 from astropy.table import QTable
 
-MAS_PER_DEG = 3600000
-SPD_OF_EQUATOR = 324000000  # 90 degrees in mas
-NOT_PROJECTED = -999999999  # x and y of a star that has no projection
-
-# name: (unit, description, raw column, divisor, dtype). The divisor turns
-# the record's fixed unit into the column's: exact for every value a record
-# can hold, since each column is one integer divided once.
+# name: (unit, description, dtype). The engine's collecting sink hands each
+# column over in this unit and type: every float is one integer of the record
+# divided once by its unit (3600000 mas to the degree, 100, 1000, 10), so the
+# record's value is recovered exactly by multiplying back and rounding.
 COLUMNS = {
-    "number": (None, "VORN1 star number", "number", None, np.int32),
-    "ra": (u.deg, "Right ascension (ICRS) at the mean epoch", "ra", MAS_PER_DEG, np.float64),
-    "dec": (u.deg, "Declination (ICRS) at the mean epoch", "spd", MAS_PER_DEG, np.float64),
-    "sig_ra": (u.mas, "Mean error of RA*cos(Dec)", "sig_ra", None, np.int32),
-    "sig_dec": (u.mas, "Mean error of Dec", "sig_dec", None, np.int32),
-    "mag": (u.mag, "Magnitude, bandpass 579-642 nm (between V and R)", "mag", 100, np.float64),
-    "nobs": (None, "Number of observations (images) used for the position", "nobs", None, np.int32),
-    "epoch": (u.yr, "Mean epoch of the position, Julian year", "epoch", 1000, np.float64),
-    "pm_ra": (u.mas / u.yr, "Proper motion in RA*cos(Dec)", "pm_ra", 10, np.float64),
-    "pm_dec": (u.mas / u.yr, "Proper motion in Dec", "pm_dec", 10, np.float64),
-    "sig_pm_ra": (u.mas / u.yr, "Mean error of pm_ra", "sig_pm_ra", 10, np.float64),
-    "sig_pm_dec": (u.mas / u.yr, "Mean error of pm_dec", "sig_pm_dec", 10, np.float64),
-    "ncat": (None, "Number of catalogue positions used for the proper motion", "ncat", None, np.int32),
-    "dist": (u.arcsec, "Distance from the target centre", "dist", 1000, np.float64),
-    "x": (u.arcsec, "Tangent-plane projection towards East about the target centre", "x", 1000, np.float64),
-    "y": (u.arcsec, "Tangent-plane projection towards North about the target centre", "y", 1000, np.float64),
+    "number": (None, "VORN1 star number", np.int32),
+    "ra": (u.deg, "Right ascension (ICRS) at the mean epoch", np.float64),
+    "dec": (u.deg, "Declination (ICRS) at the mean epoch", np.float64),
+    "sig_ra": (u.mas, "Mean error of RA*cos(Dec)", np.int32),
+    "sig_dec": (u.mas, "Mean error of Dec", np.int32),
+    "mag": (u.mag, "Magnitude, bandpass 579-642 nm (between V and R)", np.float64),
+    "nobs": (None, "Number of observations (images) used for the position", np.int32),
+    "epoch": (u.yr, "Mean epoch of the position, Julian year", np.float64),
+    "pm_ra": (u.mas / u.yr, "Proper motion in RA*cos(Dec)", np.float64),
+    "pm_dec": (u.mas / u.yr, "Proper motion in Dec", np.float64),
+    "sig_pm_ra": (u.mas / u.yr, "Mean error of pm_ra", np.float64),
+    "sig_pm_dec": (u.mas / u.yr, "Mean error of pm_dec", np.float64),
+    "ncat": (None, "Number of catalogue positions used for the proper motion", np.int32),
+    "dist": (u.arcsec, "Distance from the target centre", np.float64),
+    "x": (u.arcsec, "Tangent-plane projection towards East about the target centre", np.float64),
+    "y": (u.arcsec, "Tangent-plane projection towards North about the target centre", np.float64),
 }
 CENTRE_ONLY = ("dist", "x", "y")
 TARGET_DESCRIPTION = "Index of the target this star answers, in the order the targets were given"
-
-
-def _values(raw, name):
-    unit, _, source, divisor, dtype = COLUMNS[name]
-    column = raw[source]
-    if name == "dec":
-        return (column.astype(np.int64) - SPD_OF_EQUATOR) / MAS_PER_DEG
-    if name in ("x", "y"):
-        values = column / 1000.0
-        values[column == NOT_PROJECTED] = np.nan
-        return values
-    if divisor is None:
-        return column.astype(dtype)
-    return column / float(divisor)
 
 
 def make_table(raw, centre, with_target, meta):
@@ -55,12 +38,12 @@ def make_table(raw, centre, with_target, meta):
     names, columns, descriptions = [], [], []
     if with_target:
         names.append("target")
-        columns.append(raw["target"].astype(np.int32))
+        columns.append(raw["target"])
         descriptions.append(TARGET_DESCRIPTION)
-    for name, (unit, description, *_rest) in COLUMNS.items():
+    for name, (unit, description, _dtype) in COLUMNS.items():
         if name in CENTRE_ONLY and not centre:
             continue
-        values = _values(raw, name)
+        values = raw[name]
         names.append(name)
         columns.append(u.Quantity(values, unit, dtype=values.dtype, copy=False) if unit is not None else values)
         descriptions.append(description)

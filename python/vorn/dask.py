@@ -30,8 +30,8 @@ def _catalogue(root):
 
 def _empty(index_dtype):
     frame = {"target": pd.Series(dtype=index_dtype)}
-    for name, (_unit, _description, _raw, divisor, dtype) in COLUMNS.items():
-        frame[name] = pd.Series(dtype=np.float64 if divisor is not None else dtype)
+    for name, (_unit, _description, dtype) in COLUMNS.items():
+        frame[name] = pd.Series(dtype=dtype)
     return pd.DataFrame(frame)
 
 
