@@ -36,7 +36,11 @@ def cat(root):
 def run_vorn(root, *args, stdin=None):
     """The records of a `vorn -e mix` or `-e mi` run: one dict of integer
     fields (the record's units) per record line, and the summary lines."""
-    done = subprocess.run([VORN, "-R", root, *args], input=stdin, capture_output=True, text=True, check=True)
+    done = subprocess.run([VORN, "-R", root, *args], input=stdin, capture_output=True, text=True)
+    # 74: the run met a zone file missing from the partial test catalogue
+    # (a whole-sky walk, or number targets from the input, which go on to the
+    # end of the catalogue); what it listed before is the answer compared.
+    assert done.returncode in (0, 74), done.stderr
     return parse_listing(done.stdout)
 
 
