@@ -9,6 +9,8 @@
 #include "driver/cli_options.h"
 #include "output/out.h"
 
+namespace vorn {
+
 namespace {
 
 // How an option takes its value.
@@ -147,3 +149,5 @@ void derive_catalogue_root(const CommandLine& cl) {
   root += "/bindat";
   setenv("VORNroot", root.c_str(), 1);
 }
+
+}  // namespace vorn

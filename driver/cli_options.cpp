@@ -8,12 +8,14 @@
 #include <cstring>
 #include <numbers>
 
-#include "driver/convert.h"
+#include "core/convert.h"
 #include "driver/parse.h"
-#include "driver/record.h"
-#include "driver/settings.h"
+#include "core/record.h"
+#include "core/settings.h"
 #include "output/format.h"
 #include "output/out.h"
+
+namespace vorn {
 
 namespace {
 
@@ -257,3 +259,5 @@ int set_zone_mode(const char*, const char* value, ArgCursor&, CommandLine& cl) {
   }
   return kRunGoesOn;
 }
+
+}  // namespace vorn

@@ -8,6 +8,8 @@
 #include "driver/cli.h"
 #include "output/out.h"
 
+namespace vorn {
+
 namespace {
 
 // getc that lets a pending signal end the run: a read interrupted by a
@@ -62,3 +64,5 @@ bool input_ready(FILE* input) {
   pollfd p = {fileno(input), POLLIN, 0};
   return poll(&p, 1, 0) != 0;
 }
+
+}  // namespace vorn

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+namespace vorn {
+
 // Reads the next piece of a line into `line` (kLineSize bytes), without its
 // line end. A line of exactly 16383 characters is one piece: its line end is
 // consumed with it. Returns false at the end of input or on a read failure.
@@ -17,3 +19,5 @@ bool input_may_wait(FILE* input);
 // True when the input has data to read at once (or its end); false when the
 // next read would wait for the writer.
 bool input_ready(FILE* input);
+
+}  // namespace vorn

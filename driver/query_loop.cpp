@@ -6,14 +6,16 @@
 
 #include "driver/input.h"
 #include "driver/parse.h"
-#include "driver/record.h"
-#include "driver/settings.h"
+#include "core/record.h"
+#include "core/settings.h"
 #include "output/format.h"
 #include "output/out.h"
 #include "output/result_list.h"
 #include "search/traversal.h"
 #include "search/window.h"
 #include "store/store.h"
+
+namespace vorn {
 
 namespace {
 
@@ -146,3 +148,5 @@ void run_query_loop(CommandLine& cl) {
   }
   end_run();
 }
+
+}  // namespace vorn

@@ -5,6 +5,8 @@
 
 #include "driver/cli.h"
 
+namespace vorn {
+
 // Runs every target of the command line or the input; ends the process with
 // status 0 at the normal end (after closing the catalogue).
 [[noreturn]] void run_query_loop(CommandLine& cl);
@@ -12,3 +14,5 @@
 // Reads forward from the store's position, offering each record to
 // accept_record; returns the number of records read.
 int32_t scan_records();
+
+}  // namespace vorn

@@ -4,6 +4,8 @@
 
 #include "output/out.h"
 
+namespace vorn {
+
 namespace {
 
 // Only async-signal-safe work happens here: the number is stored, and the
@@ -58,3 +60,5 @@ void install_signal_handlers() {
     sigaction(signo, &action, nullptr);
   }
 }
+
+}  // namespace vorn

@@ -1,8 +1,10 @@
 #include "driver/cli.h"
 #include "driver/query_loop.h"
-#include "driver/record.h"
+#include "core/record.h"
 #include "driver/signals.h"
 #include "output/out.h"
+
+namespace vorn {
 
 CommandLine cmdline;
 
@@ -22,3 +24,5 @@ int vorn_main(int argc, char** argv) {
   build_active_rows();
   run_query_loop(cmdline);
 }
+
+}  // namespace vorn

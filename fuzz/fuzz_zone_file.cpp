@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "store/store.h"
 #include "support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -115,3 +117,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace vorn

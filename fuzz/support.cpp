@@ -5,9 +5,11 @@
 #include <filesystem>
 
 #include "driver/parse.h"
-#include "driver/record.h"
-#include "driver/settings.h"
+#include "core/record.h"
+#include "core/settings.h"
 #include "output/out.h"
+
+namespace vorn {
 
 void fuzz_fail(const char* file, int line, const char* what) {
   fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
@@ -43,3 +45,5 @@ std::vector<std::string> split_at_nul(const uint8_t* data, size_t size) {
   }
   return texts;
 }
+
+}  // namespace vorn

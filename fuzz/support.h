@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vorn {
+
 // Ends the run with a message and an abort, which libFuzzer reports as a
 // finding with the input that caused it.
 [[noreturn]] void fuzz_fail(const char* file, int line, const char* what);
@@ -25,3 +27,5 @@ void reset_run_state();
 // Splits the bytes at every NUL into separate texts; the last text needs no
 // NUL after it. Each text is NUL-terminated in the result.
 std::vector<std::string> split_at_nul(const uint8_t* data, size_t size);
+
+}  // namespace vorn

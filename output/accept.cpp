@@ -2,10 +2,12 @@
 // the first sort key.
 #include <cstdint>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "output/format.h"
 #include "output/result_list.h"
 #include "search/filter.h"
+
+namespace vorn {
 
 namespace {
 
@@ -58,3 +60,5 @@ int accept_record(StarRecord* rec) {
   write_record_line(*rec, settings.edit_flags);
   return 0;
 }
+
+}  // namespace vorn

@@ -11,6 +11,8 @@
 #include "output/format_line.h"
 #include "output/out.h"
 
+namespace vorn {
+
 namespace {
 
 // The widest line: "%08d " of INT32_MIN (12), two 13-character positions,
@@ -81,3 +83,5 @@ int print_record(StarRecord* rec) {
   write_record_line(*rec, kEditSexa | kEditNumber);
   return 1;
 }
+
+}  // namespace vorn

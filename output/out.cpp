@@ -7,6 +7,8 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace vorn {
+
 volatile sig_atomic_t pending_signal = 0;
 OutBuffer out_buffer;
 
@@ -117,3 +119,5 @@ void stop_on_signal(int signo) {
   }
   exit(signo);
 }
+
+}  // namespace vorn

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+namespace vorn {
+
 // Appends bytes to the output buffer, flushing it when full.
 void out_write(const char* data, size_t n);
 
@@ -52,3 +54,5 @@ extern volatile sig_atomic_t pending_signal;
 inline void check_signal() {
   if (pending_signal != 0) stop_on_signal(pending_signal);
 }
+
+}  // namespace vorn

@@ -7,9 +7,11 @@
 
 #include <cstdlib>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "output/format.h"
 #include "output/out.h"
+
+namespace vorn {
 
 TargetCounters counters;
 
@@ -204,3 +206,5 @@ void print_results() {
   results.head = kNoNode;
   results.last = kNoNode;
 }
+
+}  // namespace vorn

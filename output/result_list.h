@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-#include "driver/record.h"
+#include "core/record.h"
+
+namespace vorn {
 
 struct TargetCounters {
   int32_t matches = 0;    // records that passed the filter
@@ -46,3 +48,5 @@ int accept_record(StarRecord* rec);
 int insert_result(const StarRecord& rec);
 // Prints the list in sort order and empties it.
 void print_results();
+
+}  // namespace vorn

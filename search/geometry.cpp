@@ -2,8 +2,10 @@
 
 #include <cmath>
 
-#include "driver/convert.h"
-#include "driver/record.h"
+#include "core/convert.h"
+#include "core/record.h"
+
+namespace vorn {
 
 GeometryState geometry;
 
@@ -46,3 +48,5 @@ bool project(const Vec3& v, int32_t* x, int32_t* y) {
   *y = trunc_to_int32(field_table[kRowY].scale * r.v[2] / vc);
   return true;
 }
+
+}  // namespace vorn

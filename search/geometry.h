@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 
@@ -41,3 +43,5 @@ double angle_of_chord(double chord);
 // false and leaves x and y alone when v does not lie on the centre's side of
 // the sphere, which is always so while no centre is set (zero rotation).
 bool project(const Vec3& v, int32_t* x, int32_t* y);
+
+}  // namespace vorn

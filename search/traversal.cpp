@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "output/format.h"
 #include "output/out.h"
 #include "output/result_list.h"
 #include "store/store.h"
+
+namespace vorn {
 
 namespace {
 
@@ -202,3 +204,5 @@ int32_t search_window(const MasRange* ra_window, const MasRange* spd_band) {
   }
   return total;
 }
+
+}  // namespace vorn

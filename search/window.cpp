@@ -2,12 +2,14 @@
 
 #include <cmath>
 
-#include "driver/convert.h"
-#include "driver/settings.h"
+#include "core/convert.h"
+#include "core/settings.h"
 #include "output/out.h"
 #include "search/geometry.h"
 #include "search/traversal.h"
 #include "store/store.h"
+
+namespace vorn {
 
 namespace {
 
@@ -66,3 +68,5 @@ int32_t vorn_center(double ra_deg, double dec_deg) {
   if (!std::isfinite(ra_deg) || !std::isfinite(dec_deg) || spd_band.lo > spd_band.hi) return 0;
   return search_window(&ra_window, &spd_band);
 }
+
+}  // namespace vorn

@@ -8,6 +8,8 @@
 
 #include "output/out.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kLastChunkNumber = kChunkSlots - 1;
@@ -69,3 +71,5 @@ int check_chunk(const uint8_t* bytes, int64_t extent, int record_length, int slo
   *out = c;
   return 0;
 }
+
+}  // namespace vorn

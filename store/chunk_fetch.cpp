@@ -13,6 +13,8 @@
 #include "store/chunk_fence.h"
 #include "store/store_internal.h"
 
+namespace vorn {
+
 namespace {
 
 // The first forward read of a walk inside a positioned chunk; each further
@@ -74,3 +76,5 @@ int hold_next_records() {
   store.fetch_step = step <= store.records_length / 2 ? 2 * step : store.records_length;
   return store_hold_records(from, from + std::max(step, static_cast<int32_t>(store.record_length)));
 }
+
+}  // namespace vorn

@@ -12,6 +12,8 @@
 #include "store/chunk_fence.h"
 #include "store/store_internal.h"
 
+namespace vorn {
+
 namespace {
 
 // The buffer grows in whole steps of 64 KiB and never shrinks.
@@ -159,3 +161,5 @@ ChunkLoad load_chunk_untraced(int k, ChunkRead how) {
 }
 
 int read_chunk(int k) { return load_chunk(k) == kChunkLoaded ? 0 : -1; }
+
+}  // namespace vorn

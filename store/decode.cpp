@@ -4,6 +4,8 @@
 #include "store/chunk_check.h"
 #include "store/record_decode.h"
 
+namespace vorn {
+
 void decode_record(StarRecord* rec) {
   if (store_hold_records(store.cursor, store.cursor + store.record_length) != 0) return;
   decode_at_cursor(rec);
@@ -40,3 +42,5 @@ void report_bad_escape() {
   bad_chunk(store.chunk, "record %d has %s %u, beyond its table (%d pm_table32, %d pm_table16, %d mag_table entries)",
             store.cursor / store.record_length, field, code, t.pm32_count, t.pm16_count, t.mag_count);
 }
+
+}  // namespace vorn

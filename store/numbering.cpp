@@ -10,6 +10,8 @@
 #include "store/chunk_check.h"
 #include "store/store_internal.h"
 
+namespace vorn {
+
 namespace {
 
 // The chunk header fields the numbering needs: chunk_length, first_number
@@ -145,3 +147,5 @@ void check_empty_slot(int k) {
   }
   bad_chunk(k, "empty, but stars %ld to %ld of zone %d belong there", from, to, store.zone);
 }
+
+}  // namespace vorn

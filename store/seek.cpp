@@ -4,6 +4,8 @@
 #include "output/out.h"
 #include "store/store_internal.h"
 
+namespace vorn {
+
 namespace {
 
 // Each chunk before a star's own adds its header and side tables in front of
@@ -109,3 +111,5 @@ int32_t seek_zone_ra(int32_t ra, int32_t spd) {
   if (vorn_zopen(z + 1) != 0) return -1;
   return seek_ra(ra);
 }
+
+}  // namespace vorn

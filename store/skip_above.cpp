@@ -16,6 +16,8 @@
 #include "store/store_internal.h"
 #include "store/zone_cache.h"
 
+namespace vorn {
+
 namespace {
 
 // Learns the summary of a chunk that is loaded with all its records held.
@@ -163,3 +165,5 @@ int32_t skip_records_above(int32_t max, bool* failed) {
   }
   return passed;
 }
+
+}  // namespace vorn

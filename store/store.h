@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/record.h"
+#include "core/record.h"
 #include "store/zone_format.h"
+
+namespace vorn {
 
 constexpr int kZoneCount = 169;
 constexpr int32_t kCatalogueStars = 27425433;
@@ -167,3 +169,5 @@ void store_read_ahead_to(int32_t ra);
 
 // True once store_init has run.
 bool store_ready();
+
+}  // namespace vorn

@@ -3,8 +3,10 @@
 
 #include <sys/types.h>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "store/store.h"
+
+namespace vorn {
 
 // What loading a chunk came to. The silent outcome is the one the star-number
 // lookup may recover from by looking for the star's chunk another way.
@@ -75,3 +77,5 @@ ssize_t store_read_at(int fd, uint8_t* into, size_t n, int64_t offset);
 void report_system_error(const char* prefix, const char* path);
 
 inline bool verbose() { return (settings.run_flags & kRunVerbose) != 0; }
+
+}  // namespace vorn

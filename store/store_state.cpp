@@ -9,6 +9,8 @@
 #include "store/store_internal.h"
 #include "store/zone_cache.h"
 
+namespace vorn {
+
 StoreState store;
 
 namespace {
@@ -125,3 +127,5 @@ void store_reset() {
   store.buffer = nullptr;
   store.buffer_capacity = 0;
 }
+
+}  // namespace vorn

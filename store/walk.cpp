@@ -1,7 +1,9 @@
 // The record-by-record walk within the scan scope.
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "store/record_decode.h"
 #include "store/store_internal.h"
+
+namespace vorn {
 
 int set_scan_scope(int scope) {
   int previous = settings.scan_scope;
@@ -109,3 +111,5 @@ int next_record_in_band(StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t 
   }
   return 0;
 }
+
+}  // namespace vorn

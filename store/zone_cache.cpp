@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+namespace vorn {
+
 namespace {
 
 // By zone number; entry 0 unused.
@@ -54,3 +56,5 @@ void drop_cached_zones() {
     z.fd = -1;
   }
 }
+
+}  // namespace vorn

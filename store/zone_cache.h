@@ -12,6 +12,8 @@
 
 #include "store/store.h"
 
+namespace vorn {
+
 // What a walk learnt about one chunk slot of a cached zone when it loaded
 // the chunk whole: enough to pass the chunk again without reading it.
 struct SlotSummary {
@@ -52,3 +54,5 @@ bool zone_is_cached(int fd);
 void forget_cached_zone(int fd);
 // Closes every file the cache holds.
 void drop_cached_zones();
+
+}  // namespace vorn

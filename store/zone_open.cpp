@@ -12,6 +12,8 @@
 #include "store/store_internal.h"
 #include "store/zone_cache.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr char kCarriageReturn = '\r';
@@ -171,3 +173,5 @@ int vorn_zopen(int n) {
   keep_zone(n, kept);
   return 0;
 }
+
+}  // namespace vorn

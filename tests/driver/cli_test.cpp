@@ -9,10 +9,12 @@
 
 #include "driver/cli.h"
 #include "driver/parse.h"
-#include "driver/record.h"
+#include "core/record.h"
 #include "driver/sort_key_text.h"
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "support/test_support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -352,3 +354,5 @@ TEST_F(CommandLineTest, CatalogueRootComesFromABinFolderOnly) {
 }
 
 }  // namespace
+
+}  // namespace vorn

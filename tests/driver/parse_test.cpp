@@ -5,6 +5,8 @@
 
 #include "driver/parse.h"
 
+namespace vorn {
+
 namespace {
 
 // Every reader test leaves the unit scale as the run expects it between options.
@@ -160,3 +162,5 @@ TEST_F(ParseTest, LeadingIntegerSaturatesAtTheEndsOf32Bits) {
 }
 
 }  // namespace
+
+}  // namespace vorn

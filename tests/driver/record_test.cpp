@@ -3,8 +3,10 @@
 #include <climits>
 #include <string>
 
-#include "driver/record.h"
+#include "core/record.h"
 #include "driver/sort_key_text.h"
+
+namespace vorn {
 
 namespace {
 
@@ -123,3 +125,5 @@ TEST(ComputePmTotal, RoundsTheRootOfTheSumOfSquares) {
 }
 
 }  // namespace
+
+}  // namespace vorn

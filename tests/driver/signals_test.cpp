@@ -10,6 +10,8 @@
 #include "driver/signals.h"
 #include "output/out.h"
 
+namespace vorn {
+
 namespace {
 
 // Installs the run's handlers and puts every disposition back afterwards, so
@@ -116,3 +118,5 @@ TEST_F(SignalTest, BlockedReadReturnsOnStopRequestAndRunEndsWithItsNumber) {
 }
 
 }  // namespace
+
+}  // namespace vorn

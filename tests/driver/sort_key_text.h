@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "driver/record.h"
+#include "core/record.h"
+
+namespace vorn {
 
 // The letters of sort_keys up to the first empty slot, each after its row's
 // direction sign: "+m-r" for m ascending, then r descending.
@@ -16,3 +18,5 @@ inline std::string sort_key_text() {
   }
   return s;
 }
+
+}  // namespace vorn

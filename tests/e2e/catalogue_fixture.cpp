@@ -10,11 +10,13 @@
 
 #include "driver/cli.h"
 #include "driver/parse.h"
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "output/format.h"
 #include "search/filter.h"
 #include "search/geometry.h"
 #include "tools/mkcat/generator.h"
+
+namespace vorn {
 
 const std::vector<int> kFixtureZones = {1, 2, 3, 4, 12, 13, 59, 60, 61, 62, 63, 169};
 
@@ -156,3 +158,5 @@ std::map<int32_t, std::string> reference_cone(const std::vector<std::string>& ar
   geometry = GeometryState{};
   return out;
 }
+
+}  // namespace vorn

@@ -10,6 +10,8 @@
 
 #include "e2e/catalogue_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 struct Centre {
@@ -189,3 +191,5 @@ TEST(Cones, ThePositionStylesShowTheSameStars) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -12,6 +12,8 @@
 #include "e2e/hostile_catalogue.h"
 #include "support/test_support.h"
 
+namespace vorn {
+
 namespace {
 
 RunResult vorn(const std::vector<std::string>& args, const std::string& input = "") {
@@ -202,3 +204,5 @@ TEST(HostileInput, ALastLineWithoutLineEndIsStillATarget) {
 }
 
 }  // namespace
+
+}  // namespace vorn

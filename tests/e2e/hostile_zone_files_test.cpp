@@ -18,6 +18,8 @@
 #include "store/store.h"
 #include "support/test_support.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kZone = 1;
@@ -395,3 +397,5 @@ TEST(HostileZoneFiles, AChunkClaimingGigabytesIsRefusedWithoutAllocatingIt) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -11,6 +11,8 @@
 
 #include "e2e/catalogue_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 std::vector<std::string> idents(const std::string& out) {
@@ -144,3 +146,5 @@ TEST(TargetLines, AProgramWaitingOnAPipeGetsEachAnswerBeforeItsNextTarget) {
 }
 
 }  // namespace
+
+}  // namespace vorn

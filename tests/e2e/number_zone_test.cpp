@@ -10,6 +10,8 @@
 #include "output/format.h"
 #include "store/store.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kMasWithNumber = kEditMas | kEditNumber;
@@ -206,3 +208,5 @@ TEST(Traversal, TheWorkedExampleSearchesFifteenSlicesInBothOrders) {
 }
 
 }  // namespace
+
+}  // namespace vorn

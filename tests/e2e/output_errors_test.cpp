@@ -17,6 +17,8 @@
 #include "e2e/hostile_catalogue.h"
 #include "support/test_support.h"
 
+namespace vorn {
+
 namespace {
 
 struct Outcome {
@@ -249,3 +251,5 @@ TEST(OutputErrors, ASignalStopLeavesOnlyWholeLines) {
 }
 
 }  // namespace
+
+}  // namespace vorn

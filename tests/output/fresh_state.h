@@ -2,11 +2,13 @@
 // change, and the star of the worked examples.
 #pragma once
 
-#include "driver/record.h"
-#include "driver/settings.h"
+#include "core/record.h"
+#include "core/settings.h"
 #include "output/out.h"
 #include "output/result_list.h"
 #include "search/geometry.h"
+
+namespace vorn {
 
 inline void reset_process_state() {
   reset_field_table();
@@ -40,3 +42,5 @@ inline StarRecord example_star() {
   r.y = 9500;
   return r;
 }
+
+}  // namespace vorn

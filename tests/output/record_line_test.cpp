@@ -12,6 +12,8 @@
 #include "output/format.h"
 #include "output/out.h"
 
+namespace vorn {
+
 namespace {
 
 struct ExampleCase {
@@ -200,3 +202,5 @@ TEST(PrintRecord, WritesSexagesimalWithNumberAndGoesOn) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -17,6 +17,8 @@
 #include "output/out.h"
 #include "output/result_list.h"
 
+namespace vorn {
+
 namespace {
 
 // A run with the number column first, so that printed lines name their star.
@@ -319,3 +321,5 @@ TEST_F(ResultListTest, RefusedMemoryEndsTheRunWithAMessage) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -7,6 +7,8 @@
 #include "search/filter.h"
 #include "search/geometry.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int32_t kMasPerDeg = 3600000;
@@ -229,3 +231,5 @@ TEST_F(FilterTest, RowsRunInTableOrder) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -4,6 +4,8 @@
 
 #include "search/traversal.h"
 
+namespace vorn {
+
 namespace {
 
 using Slices = std::vector<std::pair<int32_t, int32_t>>;
@@ -52,3 +54,5 @@ TEST(BuildSlices, WrappingWindowThatComesBackIntoItsFirstChunkNeeds79) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -3,9 +3,11 @@
 // counts and offers, and fail where it fails.
 #include <gtest/gtest.h>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "store_test_support.h"
 #include "tools/mkcat/rng.h"
+
+namespace vorn {
 
 namespace {
 
@@ -158,3 +160,5 @@ TEST(UndecodedWalksOnDamagedFiles, EndWhateverByteIsDamaged) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "store_test_support.h"
 #include "tools/mkcat/zone_writer.h"
+
+namespace vorn {
 
 namespace {
 
@@ -308,3 +310,5 @@ TEST_F(ChunkLoadTest, ChunkWithoutWholeRecordIsPassedOver) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "store_test_support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -92,3 +94,5 @@ TEST_P(CorruptionTest, EveryDamagedByteIsReadSafely) {
 INSTANTIATE_TEST_SUITE_P(RecordLengths, CorruptionTest, testing::Values(kRecordLength17, kRecordLength18));
 
 }  // namespace
+
+}  // namespace vorn

@@ -4,10 +4,12 @@
 
 #include <fstream>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "output/out.h"
 #include "store_test_support.h"
 #include "tools/mkcat/zone_writer.h"
+
+namespace vorn {
 
 namespace {
 
@@ -276,3 +278,5 @@ TEST_F(SeekTest, SeekZoneRaOpensTheZoneOfTheSpd) {
 }
 
 }  // namespace
+
+}  // namespace vorn

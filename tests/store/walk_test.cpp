@@ -1,8 +1,10 @@
 // The record-by-record walk: decoded values, scan scopes, empty slots.
 #include <gtest/gtest.h>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "store_test_support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -166,3 +168,5 @@ TEST_F(WalkTest, An18ByteZoneSpansTheWholeCircleInOneChunk) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -3,8 +3,10 @@
 
 #include <cstdlib>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "store_test_support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -184,3 +186,5 @@ TEST_F(ZoneOpenTest, CloseClearsTheZoneAndChunkButKeepsTheBuffers) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+namespace vorn {
+
 void exec_in_child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   for (const std::string& e : env) {
     if (!e.empty() && e[0] == '-') {
@@ -119,3 +121,5 @@ void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+}  // namespace vorn

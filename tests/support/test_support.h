@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace vorn {
+
 struct RunResult {
   int status = -1;        // exit status, or 128 + signal when killed
   std::string out;        // standard output
@@ -31,3 +33,5 @@ struct TempDir {
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+
+}  // namespace vorn

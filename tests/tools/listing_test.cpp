@@ -8,6 +8,8 @@
 #include "tools/table/listing.h"
 #include "tools/listing_samples.h"
 
+namespace vorn {
+
 namespace {
 
 std::string fixed_text(const Fixed& f) {
@@ -329,3 +331,5 @@ TEST(Listing, DamagedRecordLinesAreReadOrRefusedCleanly) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -6,6 +6,8 @@
 #include "support/test_support.h"
 #include "tools/mkcat/generator.h"
 
+namespace vorn {
+
 namespace {
 
 RunResult mkcat(const std::vector<std::string>& args) {
@@ -78,3 +80,5 @@ TEST(Mkcat, WritesTheListedZonesAsTheLibraryPlansThem) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -17,6 +17,8 @@
 #include "tools/mkcat/generator.h"
 #include "tools/tool_run.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr double kMasPerDegree = 3600000.0;
@@ -299,3 +301,5 @@ TEST_F(VornPipe, ChartDrawsTheChosenTargetOfAStreamAndItsBox) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -7,6 +7,8 @@
 #include "tools/chart/center_text.h"
 #include "tools/table/listing.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kStatusInput = 2;
@@ -115,3 +117,5 @@ int read_chart_data(std::istream& in, long target, ChartData* data) {
   }
   return 0;
 }
+
+}  // namespace vorn

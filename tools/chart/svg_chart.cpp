@@ -7,6 +7,8 @@
 
 #include "tools/table/xml_text.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
@@ -242,3 +244,5 @@ std::string render_chart(const ChartData& data, const ChartOptions& o) {
   out += "; north up, east left</text>\n</svg>\n";
   return out;
 }
+
+}  // namespace vorn

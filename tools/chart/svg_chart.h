@@ -8,8 +8,12 @@
 #include "tools/chart/chart_data.h"
 #include "tools/chart/chart_options.h"
 
+namespace vorn {
+
 std::string render_chart(const ChartData& data, const ChartOptions& options);
 
 // The length of the scale bar, in arcsec: the longest round length not
 // above half the given half-width of the field.
 double scale_bar_length(double half_width_arcsec);
+
+}  // namespace vorn

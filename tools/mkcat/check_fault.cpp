@@ -6,6 +6,8 @@
 #include "store/store.h"
 #include "tools/mkcat/check_internal.h"
 
+namespace vorn {
+
 namespace {
 
 const char* const kAspectNames[kAspectCount] = {"header",   "index",     "chunks",  "numbers",
@@ -46,3 +48,5 @@ void note_store_fault(ZoneCheck& c, CheckAspect aspect) {
   c.verdict[aspect] = Verdict::kFaulty;
   ++c.faults[aspect];
 }
+
+}  // namespace vorn

@@ -12,6 +12,8 @@
 #include "store/store.h"
 #include "tools/mkcat/check_internal.h"
 
+namespace vorn {
+
 namespace {
 
 // The bar is drawn with the cursor put back to the start of its line, so a
@@ -155,3 +157,5 @@ int check_catalogue(const CheckConfig& cfg, const std::string& dir) {
   out_flush();
   return bad;
 }
+
+}  // namespace vorn

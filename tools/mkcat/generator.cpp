@@ -12,6 +12,8 @@
 #include "store/store.h"
 #include "tools/mkcat/zone_writer.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kProgressWidth = 40;
@@ -146,3 +148,5 @@ bool parse_zone_list(const std::string& text, std::vector<int>& zones) {
     if (text[at++] != ',') return false;
   }
 }
+
+}  // namespace vorn

@@ -11,6 +11,8 @@
 #include "tools/mkcat/check.h"
 #include "tools/mkcat/generator.h"
 
+using namespace vorn;
+
 namespace {
 
 const char kUsage[] =

@@ -5,6 +5,8 @@
 
 #include "tools/table/listing.h"
 
+namespace vorn {
+
 namespace {
 
 int option_error(const char* what, const char* arg, const char* synopsis,
@@ -62,3 +64,5 @@ int next_option(ArgCursor& cursor, const OptionSpec* option_rows, int count, con
   }
   return option_error("unknown option", arg, synopsis, option_rows, count);
 }
+
+}  // namespace vorn

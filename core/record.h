@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 // One decoded star, integer fields in fixed units: angles in milliarcseconds
 // (mas), magnitude in 0.01 mag, epoch in 0.001 Julian year, proper motions and
 // their errors in 0.1 mas/yr. A plain value: copied whole, owns nothing.
@@ -76,3 +78,5 @@ void build_active_rows();
 
 // Total proper motion rounded to the nearest unit, halves up.
 int32_t compute_pm_total(int32_t pm_ra, int32_t pm_dec);
+
+}  // namespace vorn

@@ -1,8 +1,10 @@
-#include "driver/record.h"
+#include "core/record.h"
 
 #include <cmath>
 
-#include "driver/convert.h"
+#include "core/convert.h"
+
+namespace vorn {
 
 FieldEntry field_table[kFieldRows + 1];
 FieldEntry* sort_keys[kMaxSortKeys];
@@ -102,3 +104,5 @@ int32_t compute_pm_total(int32_t pm_ra, int32_t pm_dec) {
   double ra = pm_ra, dec = pm_dec;
   return trunc_to_int32(std::sqrt(ra * ra + dec * dec) + 0.5);
 }
+
+}  // namespace vorn

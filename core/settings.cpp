@@ -1,0 +1,7 @@
+#include "core/settings.h"
+
+namespace vorn {
+
+RunSettings settings;
+
+}  // namespace vorn
