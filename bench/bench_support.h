@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/record.h"
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "store/store.h"
 

@@ -12,6 +12,7 @@
 
 #include "bench/bench_support.h"
 #include "core/record.h"
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "output/format.h"
 #include "search/filter.h"

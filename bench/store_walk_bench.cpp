@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "bench/bench_support.h"
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "store/store.h"
 #include "tools/mkcat/generator.h"

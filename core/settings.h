@@ -32,6 +32,5 @@ struct RunSettings {
   int32_t scan_scope = kScopeCatalogue;
 };
 
-extern RunSettings settings;
 
 }  // namespace vorn

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "driver/cli_options.h"
-#include "output/out.h"
+#include "core/console.h"
 
 namespace vorn {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "driver/cli.h"
-#include "output/out.h"
+#include "core/console.h"
 
 namespace vorn {
 

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "output/out.h"
+#include "core/console.h"
 
 namespace vorn {
 

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "driver/cli.h"
-#include "driver/parse.h"
+#include "core/parse.h"
 #include "core/record.h"
 #include "core/settings.h"
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "support.h"
 
 namespace vorn {

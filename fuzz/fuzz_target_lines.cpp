@@ -9,8 +9,9 @@
 #include "driver/cli.h"
 #include "core/convert.h"
 #include "driver/input.h"
-#include "driver/parse.h"
+#include "core/parse.h"
 #include "core/record.h"
+#include "core/run_state.h"
 #include "support.h"
 
 namespace vorn {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "store/store.h"
 #include "support.h"

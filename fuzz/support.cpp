@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "driver/parse.h"
+#include "core/parse.h"
 #include "core/record.h"
 #include "core/settings.h"
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
 
 namespace vorn {
 

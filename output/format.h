@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/record.h"
+#include "core/run_state.h"
 #include "core/settings.h"
 
 namespace vorn {

@@ -9,7 +9,7 @@
 #include "output/format.h"
 #include "output/format_digits.h"
 #include "output/format_line.h"
-#include "output/out.h"
+#include "core/console.h"
 
 namespace vorn {
 

@@ -9,15 +9,18 @@
 
 #include "core/settings.h"
 #include "output/format.h"
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
+
+// The bound output state's list.
+#define results (::vorn::bound_output->results)
 
 namespace vorn {
 
-TargetCounters counters;
+OutputState default_output;
+constinit thread_local OutputState* bound_output = &default_output;
 
 namespace {
-
-constexpr int32_t kNoNode = -1;
 
 // A pool up to this size (about 60 MB) is reserved whole before the first
 // target; a larger max_records (-whole sets 999999999) starts here and
@@ -27,24 +30,6 @@ constexpr int32_t kPoolReserveMax = 1 << 20;
 // Random probes start only at this size: below it the walk from the best of
 // the head and the last-inserted node is short enough.
 constexpr int32_t kSampleFrom = 256;
-
-// Each node keeps its record's sort key value, so that the comparisons of an
-// insertion read one number per node.
-struct ResultNode {
-  int32_t next;
-  int64_t key;
-  StarRecord rec;
-};
-
-struct ResultList {
-  ResultNode* pool = nullptr;
-  int32_t capacity = 0;
-  int32_t head = kNoNode;
-  int32_t last = kNoNode;  // the node most recently filled
-  // A fixed-seed xorshift generator: never seeded, so runs repeat exactly.
-  uint32_t random_state = 2463534242u;
-};
-ResultList results;
 
 uint32_t next_random() {
   uint32_t x = results.random_state;
@@ -68,13 +53,15 @@ bool resize_pool(int32_t nodes) {
 }
 
 // Makes sure pool node `index` (= counters.kept) exists, doubling the pool
-// when it is full. A refusal of memory ends the run: the target's sorted
-// answer could not be completed.
-void make_room_for(int32_t index, int32_t max_records) {
-  if (index < results.capacity) return;
+// when it is full. False when memory is refused: the target's sorted answer
+// cannot be completed, and the fault ends it.
+bool make_room_for(int32_t index, int32_t max_records) {
+  if (index < results.capacity) return true;
   int32_t want = results.capacity > max_records / 2 ? max_records : results.capacity * 2;
   if (want < 16) want = max_records < 16 ? max_records : 16;
-  if (!resize_pool(want)) vorn_exit(1);
+  if (resize_pool(want)) return true;
+  run_fault(Status::kNoMemory);
+  return false;
 }
 
 int compare_with(int64_t key, int32_t node) { return compare_sort_keys(key, results.pool[node].key); }
@@ -173,7 +160,7 @@ int insert_result(const StarRecord& in) {
     }
   } else {
     node = n;
-    make_room_for(node, max_records);
+    if (!make_room_for(node, max_records)) return -1;
     counters.kept++;
   }
 
@@ -190,7 +177,7 @@ int insert_result(const StarRecord& in) {
   return 1;
 }
 
-void print_results() {
+int deliver_results() {
   // Reversed in place, the links run from the record printed first.
   int32_t prev = kNoNode;
   int32_t cur = results.head;
@@ -200,11 +187,13 @@ void print_results() {
     prev = cur;
     cur = next;
   }
-  for (int32_t i = prev; i != kNoNode; i = results.pool[i].next) {
-    write_record_line(results.pool[i].rec, settings.edit_flags);
+  int status = 0;
+  for (int32_t i = prev; i != kNoNode && status == 0; i = results.pool[i].next) {
+    status = deliver_record(results.pool[i].rec);
   }
   results.head = kNoNode;
   results.last = kNoNode;
+  return status;
 }
 
 }  // namespace vorn

@@ -14,7 +14,10 @@
 #include <cstdint>
 
 #include "core/record.h"
+#include "core/run_state.h"
 #include "core/settings.h"
+#include "core/sink.h"
+#include "core/status.h"
 
 namespace vorn {
 
@@ -25,15 +28,6 @@ namespace vorn {
 // front ends hold it by pointer and change it only through the functions
 // below.
 struct Engine;
-
-// The kinds of target.
-enum class TargetKind : uint8_t {
-  kCenter,    // a cone or box around (ra_deg, dec_deg)
-  kNumber,    // one star number
-  kRange,     // the star numbers first..last
-  kZone,      // every star of one zone file (1..169)
-  kWholeSky,  // every star of the catalogue
-};
 
 // One target. Build it with the helpers below rather than by hand.
 struct Target {
@@ -53,52 +47,6 @@ Target number_target(int32_t number, const char* text = nullptr);
 Target range_target(int32_t first, int32_t last, const char* text = nullptr);
 Target zone_target(int32_t zone, const char* text = nullptr);
 Target whole_sky_target();
-
-// What run_target returns. Every status but kOk comes after a message
-// through the sink saying why.
-enum class Status : int {
-  kOk = 0,          // answered (zero matches is an answer; damaged chunks met on
-                    // the way were reported as messages and passed over)
-  kRefused,         // this target was refused (e.g. a radius or box wider than
-                    // 45 degrees); the next target may run
-  kCatalogueFault,  // the catalogue cannot be read at all (no root, unusable
-                    // byte order); no target will succeed
-  kNoMemory,        // memory for the sorted result list was refused
-  kSinkStopped,     // the sink returned a negative value (its output failed)
-  kInterrupted,     // the process-wide signal flag was raised; the target
-                    // ended at a safe point
-};
-
-// The figures of one target, as target_end reports them.
-struct TargetSummary {
-  int32_t matches = 0;      // records that passed every test
-  int32_t tested = 0;       // records read and tested
-  int32_t delivered = 0;    // records handed to sink.record
-  int32_t max_records = 0;  // the limit in force for this target
-  bool truncated = false;   // more matches than max_records: some were not delivered
-};
-
-// Where a message belongs.
-enum class MessageChannel : uint8_t {
-  kListing,     // a trace line that belongs among the records (verbose mode;
-                // the text writer puts it on standard output in place)
-  kDiagnostic,  // a "****" message or a trace line meant for standard error
-};
-
-// The receiver of the answers: plain function pointers and the caller's
-// pointer, handed back on every call. A null member ignores its event. The
-// events of one target come in this order: target_begin, then records (in
-// final order: sorted and truncated when a sort is set) and messages, then
-// target_end. A negative return from record, target_begin or target_end
-// stops the target; run_target then returns kSinkStopped.
-struct Sink {
-  void* user = nullptr;
-  int (*target_begin)(void* user, TargetKind kind, const char* text) = nullptr;
-  int (*record)(void* user, const StarRecord& rec) = nullptr;
-  int (*target_end)(void* user, const TargetSummary& summary) = nullptr;
-  // `text` holds `length` bytes and ends with a newline; it is not NUL-terminated.
-  void (*message)(void* user, MessageChannel channel, const char* text, size_t length) = nullptr;
-};
 
 // --- life -------------------------------------------------------------------
 

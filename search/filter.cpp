@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/convert.h"
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "output/format.h"
 #include "search/geometry.h"

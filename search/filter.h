@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/record.h"
+#include "core/run_state.h"
 #include "search/geometry.h"
 
 namespace vorn {

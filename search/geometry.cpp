@@ -4,10 +4,12 @@
 
 #include "core/convert.h"
 #include "core/record.h"
+#include "core/run_state.h"
 
 namespace vorn {
 
-GeometryState geometry;
+GeometryState default_geometry;
+constinit thread_local GeometryState* bound_geometry = &default_geometry;
 
 Vec3 unit_vector(double ra_deg, double dec_deg) {
   const double a = ra_deg * kDegToRad;

@@ -23,7 +23,10 @@ struct GeometryState {
   // Rows: the centre's unit vector, East at the centre, North at the centre.
   Mat3 rotation{};
 };
-extern GeometryState geometry;
+// The geometry of the thread that binds no engine.
+extern GeometryState default_geometry;
+// The calling thread's bound geometry (see core/run_state.h); never null.
+extern constinit thread_local GeometryState* bound_geometry;
 
 // (cos d cos a, cos d sin a, sin d) for a and d in degrees.
 Vec3 unit_vector(double ra_deg, double dec_deg);
@@ -45,3 +48,6 @@ double angle_of_chord(double chord);
 bool project(const Vec3& v, int32_t* x, int32_t* y);
 
 }  // namespace vorn
+
+// The bound geometry: engine code names it `geometry`.
+#define geometry (*::vorn::bound_geometry)

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "output/out.h"
+#include "core/console.h"
 
 namespace vorn {
 

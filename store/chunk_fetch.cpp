@@ -9,7 +9,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "store/chunk_fence.h"
 #include "store/store_internal.h"
 

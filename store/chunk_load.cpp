@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "store/chunk_check.h"
 #include "store/chunk_fence.h"
 #include "store/store_internal.h"
@@ -84,7 +84,7 @@ ChunkLoad refuse_decreasing_entry(int k) {
 }  // namespace
 
 void trace_read_chunk(int k) {
-  if (verbose()) out_printf("#...read_chunk(%d) in zone: %d\n", k, store.zone);
+  if (verbose()) trace_printf("#...read_chunk(%d) in zone: %d\n", k, store.zone);
 }
 
 ChunkLoad load_chunk(int k, ChunkRead how) {

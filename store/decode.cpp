@@ -1,6 +1,6 @@
 // Record decoding, the three code rules, and the report of a record whose
 // escape code indexes no table entry.
-#include "output/out.h"
+#include "core/console.h"
 #include "store/chunk_check.h"
 #include "store/record_decode.h"
 

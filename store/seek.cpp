@@ -1,7 +1,7 @@
 // Positioning the store by star number and by right ascension.
 #include <climits>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "store/store_internal.h"
 
 namespace vorn {

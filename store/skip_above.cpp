@@ -11,7 +11,8 @@
 // entry (next_record refuses it). What a whole-chunk load learns about a
 // chunk is kept with its cached zone, so a later walk passes that chunk,
 // or that whole zone, without reading it again.
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "store/record_decode.h"
 #include "store/store_internal.h"
 #include "store/zone_cache.h"
@@ -101,7 +102,11 @@ int32_t skip_records_above(int32_t max, bool* failed) {
   int pending = -1;
   int slot = store.chunk + 1;
   for (;;) {
-    check_signal();
+    if (signal_pending()) {
+      run_fault(Status::kInterrupted);
+      *failed = true;
+      return passed;
+    }
     slot = next_filled_slot(slot);
     if (slot >= kChunkSlots) {
       summarize_open_zone();

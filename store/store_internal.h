@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "store/store.h"
 

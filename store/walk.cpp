@@ -1,4 +1,5 @@
 // The record-by-record walk within the scan scope.
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "store/record_decode.h"
 #include "store/store_internal.h"

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "driver/cli.h"
-#include "driver/parse.h"
+#include "core/parse.h"
 #include "core/record.h"
+#include "core/run_state.h"
 #include "driver/sort_key_text.h"
 #include "core/settings.h"
 #include "support/test_support.h"

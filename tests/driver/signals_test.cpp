@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "driver/signals.h"
-#include "output/out.h"
+#include "core/console.h"
 
 namespace vorn {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/record.h"
+#include "core/run_state.h"
 
 namespace vorn {
 

@@ -9,7 +9,8 @@
 #include <sstream>
 
 #include "driver/cli.h"
-#include "driver/parse.h"
+#include "core/parse.h"
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "output/format.h"
 #include "search/filter.h"

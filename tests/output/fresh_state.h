@@ -4,7 +4,8 @@
 
 #include "core/record.h"
 #include "core/settings.h"
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "output/result_list.h"
 #include "search/geometry.h"
 
@@ -15,7 +16,7 @@ inline void reset_process_state() {
   settings = RunSettings{};
   geometry = GeometryState{};
   reset_counters();
-  print_results();
+  deliver_results();
   out_take_buffered();
 }
 

@@ -10,7 +10,8 @@
 
 #include "output/fresh_state.h"
 #include "output/format.h"
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
 
 namespace vorn {
 

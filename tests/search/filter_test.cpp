@@ -6,6 +6,7 @@
 #include "output/fresh_state.h"
 #include "search/filter.h"
 #include "search/geometry.h"
+#include "core/run_state.h"
 
 namespace vorn {
 

@@ -3,6 +3,7 @@
 // counts and offers, and fail where it fails.
 #include <gtest/gtest.h>
 
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "store_test_support.h"
 #include "tools/mkcat/rng.h"

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "store_test_support.h"
 #include "tools/mkcat/zone_writer.h"

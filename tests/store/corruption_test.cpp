@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "store_test_support.h"
 

@@ -5,7 +5,8 @@
 #include <fstream>
 
 #include "core/settings.h"
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "store_test_support.h"
 #include "tools/mkcat/zone_writer.h"
 

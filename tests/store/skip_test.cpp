@@ -3,6 +3,7 @@
 // records, printed the same trace lines and messages, and failed the same way.
 #include <gtest/gtest.h>
 
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "store_test_support.h"
 

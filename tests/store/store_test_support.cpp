@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 #include "core/settings.h"
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "store/chunk_fence.h"
 #include "store/zone_format.h"
 

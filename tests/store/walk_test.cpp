@@ -1,6 +1,7 @@
 // The record-by-record walk: decoded values, scan scopes, empty slots.
 #include <gtest/gtest.h>
 
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "store_test_support.h"
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "store_test_support.h"
 

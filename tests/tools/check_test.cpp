@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "core/settings.h"
 #include "store/store.h"
 #include "store/zone_format.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/parse.h"
+#include "core/parse.h"
 
 namespace vorn {
 

@@ -2,7 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "store/store.h"
 #include "tools/mkcat/check_internal.h"
 

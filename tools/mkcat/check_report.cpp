@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "store/store.h"
 #include "tools/mkcat/check_internal.h"
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "driver/parse.h"
+#include "core/parse.h"
 
 namespace vorn {
 

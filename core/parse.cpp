@@ -1,4 +1,4 @@
-#include "driver/parse.h"
+#include "core/parse.h"
 
 #include <climits>
 #include <cmath>

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/record.h"
+#include "core/run_state.h"
 #include "driver/sort_key_text.h"
 
 namespace vorn {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "search/traversal.h"
+#include "query/traversal.h"
 
 namespace vorn {
 

@@ -1,7 +1,0 @@
-#include "core/settings.h"
-
-namespace vorn {
-
-RunSettings settings;
-
-}  // namespace vorn
