@@ -9,6 +9,7 @@
 #include "driver/input.h"
 #include "output/text_sink.h"
 #include "query/engine.h"
+#include "store/store.h"
 
 namespace vorn {
 
@@ -17,8 +18,21 @@ namespace {
 const char* const kPromptNames[] = {"Center", "VORN-ID", "VORN Zone"};
 
 [[noreturn]] void end_run(Engine& engine) {
+  const int status = catalogue_fault_count() != 0 ? kExitCatalogueFault : 0;
   engine_destroy(&engine);
-  vorn_exit(0);
+  vorn_exit(status);
+}
+
+// Said once, after the first target that met a fault, when the catalogue
+// root holds no zone file at all: the root is then most likely not the
+// catalogue, and the user is told where it was looked for.
+void hint_catalogue_root() {
+  static bool hinted = false;
+  if (hinted || catalogue_fault_count() == 0 || !store_ready()) return;
+  hinted = true;
+  if (root_holds_zone_file()) return;
+  err_printf("****No zone file (z001.bin to z169.bin) in %s: name the catalogue folder with VORNroot or -R\n",
+             store.root);
 }
 
 // The 32 printable ASCII characters that are neither letters, digits nor blank.
@@ -62,10 +76,13 @@ void run_query_loop(Engine& engine, CommandLine& cl) {
   TextWriter writer;
   writer.edit_flags = settings.edit_flags;
   const Sink sink = text_sink(writer);
+  static TargetInput input;
+  input.fd = fileno(cl.input);
+  input.name = cl.input_name;
   const bool prompt = isatty(0) != 0;
   // A program that writes one target and waits for its answer gets it: the
   // answers so far are written out whenever reading would wait for input.
-  const bool flush_before_waiting = input_may_wait(cl.input);
+  const bool flush_before_waiting = input_may_wait(input);
   const bool flush_each_target = isatty(1) != 0;
   const int mode = settings.query_mode >= kModeCenter && settings.query_mode <= kModeZone ? settings.query_mode : 0;
   bool last_pass = false;
@@ -78,8 +95,14 @@ void run_query_loop(Engine& engine, CommandLine& cl) {
         out_printf("----Give %s: ", kPromptNames[mode]);
         if (out_flush() != 0) out_error_end();
       }
-      if (flush_before_waiting && !input_ready(cl.input) && out_flush() != 0) out_error_end();
-      if (!read_target_line(cl.input, cl.line)) end_run(engine);
+      if (flush_before_waiting && !input_ready(input) && out_flush() != 0) out_error_end();
+      const int got = read_target_line(input, cl.line);
+      if (got < 0) {
+        // Input that cannot be read is no empty input: the run fails.
+        store_close();
+        vorn_exit(1);
+      }
+      if (got == 0) end_run(engine);
       trim_line_end(cl.line);
       if (strncasecmp(cl.line, "quit", 4) == 0) end_run(engine);
       if (is_punctuation(static_cast<unsigned char>(cl.line[0]))) {
@@ -89,6 +112,7 @@ void run_query_loop(Engine& engine, CommandLine& cl) {
     }
     const Status status = run_target(engine, target_of(cl.target, mode), sink);
     if (status != Status::kOk) end_on_failure(status);
+    hint_catalogue_root();
     if (flush_each_target && out_flush() != 0) out_error_end();
   }
   end_run(engine);

@@ -7,6 +7,7 @@
 #include "core/record.h"
 #include "core/run_state.h"
 #include "core/sink.h"
+#include "output/key_groups.h"
 
 namespace vorn {
 
@@ -23,6 +24,7 @@ constexpr int32_t kNoNode = -1;
 // insertion read one number per node.
 struct ResultNode {
   int32_t next;
+  int32_t tail_of;  // the key group whose run ends here, or kNoGroup
   int64_t key;
   StarRecord rec;
 };
@@ -34,6 +36,7 @@ struct ResultList {
   int32_t capacity = 0;
   int32_t head = kNoNode;
   int32_t last = kNoNode;  // the node most recently filled
+  KeyGroups groups;
   // A fixed-seed xorshift generator: never seeded, so runs repeat exactly.
   uint32_t random_state = 2463534242u;
 };
@@ -91,6 +94,8 @@ int insert_result(const StarRecord& rec);
 // Hands the list to the sink in sort order and empties it; 0, or -1 when
 // the sink stopped (the rest of the list is not delivered).
 int deliver_results();
+// Empties the list undelivered (a target that ended on a fault).
+void discard_results();
 
 }  // namespace vorn
 

@@ -128,7 +128,13 @@ Status run_bound_target(const Target& target, const Sink& sink, TargetSummary* s
     }
   }
   // A fault ends the target where it stands: no sorted answer, no end event.
-  if (!run_faulted() && sort_keys[0] != nullptr) deliver_results();
+  if (sort_keys[0] != nullptr) {
+    if (run_faulted()) {
+      discard_results();
+    } else {
+      deliver_results();
+    }
+  }
   TargetSummary figures;
   figures.matches = counters.matches;
   figures.tested = tested;

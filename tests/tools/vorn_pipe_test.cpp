@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/query_loop.h"
 #include "store/store.h"
 #include "support/test_support.h"
 #include "tools/mkcat/generator.h"
@@ -41,10 +42,11 @@ class VornPipe : public testing::Test {
     delete dir_;
     delete stars_;
   }
-  static std::string vorn(std::vector<std::string> args, const std::string& input = "") {
+  // A run that meets a missing zone file says so by its status.
+  static std::string vorn(std::vector<std::string> args, const std::string& input = "", int status = 0) {
     args.insert(args.begin(), VORN_EXE);
     RunResult r = run_program(args, input, {"VORNroot=" + dir_->path});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, status) << r.err;
     return r.out;
   }
   static TempDir* dir_;
@@ -177,10 +179,12 @@ TEST_F(VornPipe, OneTableHoldsEveryTargetOfAStreamWithItsSummaries) {
   // Centres read from the input: a comment, a truncated target, one in
   // sexagesimal with trailing blanks, one with no star; then number
   // targets, a zone and the whole catalogue, all in the default layout.
+  // The number targets test on past their last star, and they and the
+  // whole-catalogue walk end at zone 3, which this catalogue lacks.
   std::string listing =
       vorn({"-m", "3", "-r", "2"}, "# my fields\n10 -70.2\n00 40 00 -70 12 00  \n45.5 -70.1\n") +
-      vorn({"-m", "5", "-i"}, "905-912\n1000,1001\n") + vorn({"-z", "12", "-m", "2"}) +
-      vorn({"-whole", "-lm", "5,9"});
+      vorn({"-m", "5", "-i"}, "905-912\n1000,1001\n", kExitCatalogueFault) + vorn({"-z", "12", "-m", "2"}) +
+      vorn({"-whole", "-lm", "5,9"}, "", kExitCatalogueFault);
   RunResult t = run_tool("vorn-table", {"--comments"}, listing);
   ASSERT_EQ(t.status, 0) << t.err;
 
@@ -298,6 +302,33 @@ TEST_F(VornPipe, ChartDrawsTheChosenTargetOfAStreamAndItsBox) {
     auto [x, y] = d.stars[key];
     EXPECT_TRUE(x >= x0 - 0.01 && x <= x1 + 0.01 && y >= y0 - 0.01 && y <= y1 + 0.01) << key;
   }
+}
+
+// Echoed comments fool the companions: vorn echoes input comments, so a
+// comment that reads like a target line or a column header line stands in
+// the listing between real targets.
+TEST_F(VornPipe, EchoedCommentsFoolNeitherCompanion) {
+  std::string listing = vorn({"-r", "3", "-m", "20"},
+                             "10 -70.2\n#Center: 0 -89.99\n# sorted by VOmag\n00:40:10.5 -70:12:30\n");
+  ASSERT_NE(listing.find("\n#Center: 0 -89.99\n"), std::string::npos) << listing;
+  RunResult chart = run_tool("vorn-chart", {"-r", "3", "-t", "2"}, listing);
+  ASSERT_EQ(chart.status, 0) << chart.err;
+  EXPECT_NE(chart.out.find("<title>Finder chart: 00:40:10.5 -70:12:30</title>"), std::string::npos);
+  std::string second_listing = listing.substr(listing.find("#Center: 00:40:10.5"));
+  std::vector<int32_t> numbers = listed_numbers(second_listing);
+  ASSERT_GT(numbers.size(), 3u);
+  EXPECT_EQ(read_chart(chart.out).stars.size(), numbers.size());
+
+  RunResult past = run_tool("vorn-chart", {"-t", "3"}, listing);
+  EXPECT_EQ(past.status, 2);
+  EXPECT_EQ(past.err, "****vorn-chart: the listing holds 2 targets, so there is no target 3\n");
+
+  RunResult table = run_tool("vorn-table", {"--comments"}, listing);
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("\n#Center: 0 -89.99\n# sorted by VOmag\n"), std::string::npos) << table.out;
+  std::vector<std::vector<std::string>> rows = csv_rows(table.out);
+  ASSERT_EQ(rows.size(), listed_numbers(listing).size() + 1);
+  EXPECT_EQ(rows.back()[1], "00:40:10.5 -70:12:30");
 }
 
 }  // namespace
