@@ -98,6 +98,8 @@ void engine_set_radius(Engine& engine, double lo_deg, double hi_deg) {
 void engine_set_box(Engine& engine, double width_deg, double height_deg) {
   Bound bound(engine);
   set_box_rows(width_deg / 2, height_deg / 2);
+  // The box rows are tested through active_rows like any limit.
+  build_active_rows();
 }
 
 int engine_set_limits(Engine& engine, char letter, double min, double max) {
@@ -128,6 +130,18 @@ void engine_set_max_records(Engine& engine, int32_t n) {
 void engine_set_edit_flags(Engine& engine, int32_t flags) {
   Bound bound(engine);
   settings.edit_flags = flags;
+}
+
+void engine_set_zone_only(Engine& engine, bool on) {
+  Bound bound(engine);
+  settings.scan_scope = on ? kScopeZone : kScopeCatalogue;
+}
+
+void engine_set_number_stop(Engine& engine, bool on) {
+  Bound bound(engine);
+  // The filter's verdict on a number above the range; a negative one stops
+  // the walk.
+  settings.overrun_verdict = on ? -1 : 0;
 }
 
 void engine_set_verbose(Engine& engine, bool on) {
