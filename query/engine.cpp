@@ -98,6 +98,7 @@ void engine_set_radius(Engine& engine, double lo_deg, double hi_deg) {
 void engine_set_box(Engine& engine, double width_deg, double height_deg) {
   Bound bound(engine);
   set_box_rows(width_deg / 2, height_deg / 2);
+  build_active_rows();
 }
 
 int engine_set_limits(Engine& engine, char letter, double min, double max) {
