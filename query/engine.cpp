@@ -98,7 +98,6 @@ void engine_set_radius(Engine& engine, double lo_deg, double hi_deg) {
 void engine_set_box(Engine& engine, double width_deg, double height_deg) {
   Bound bound(engine);
   set_box_rows(width_deg / 2, height_deg / 2);
-  // The box rows are tested through active_rows like any limit.
   build_active_rows();
 }
 

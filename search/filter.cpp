@@ -8,7 +8,7 @@
 #include "core/convert.h"
 #include "core/run_state.h"
 #include "core/settings.h"
-#include "output/format.h"
+#include "core/settings.h"
 #include "search/geometry.h"
 
 namespace vorn {
