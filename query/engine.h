@@ -14,7 +14,6 @@
 #include <cstdint>
 
 #include "core/record.h"
-#include "core/run_state.h"
 #include "core/settings.h"
 #include "core/sink.h"
 #include "core/status.h"
