@@ -105,6 +105,7 @@ async function run(event) {
     document.getElementById("chart-box").replaceChildren();
     return;
   }
+  history.replaceState(null, "", "?" + p.toString());
   const rows = showTable(body);
   status.textContent = rows + " stars";
   const img = document.createElement("img");
@@ -119,6 +120,22 @@ async function run(event) {
                         document.createTextNode(" "), link("CSV", "cone?" + csvParams.toString()));
 }
 document.getElementById("query").addEventListener("submit", run);
+// A page opened with a query in its address (a bookmark, a shared link)
+// fills the form from it and runs it.
+(function () {
+  const given = new URLSearchParams(location.search);
+  const fields = {POS: "pos", MAGMIN: "magmin", MAGMAX: "magmax", SORT: "sort", MAXREC: "maxrec"};
+  for (const [name, id] of Object.entries(fields)) {
+    if (given.has(name)) document.getElementById(id).value = given.get(name);
+  }
+  if (given.has("BOX")) {
+    document.getElementById("shape").value = "BOX";
+    document.getElementById("size").value = given.get("BOX");
+  } else if (given.has("R")) {
+    document.getElementById("size").value = given.get("R");
+  }
+  if (given.has("POS")) document.getElementById("go").click();
+})();
 </script>
 </body>
 </html>
