@@ -21,8 +21,9 @@ const char kPage[] = R"PAGE(<!DOCTYPE html>
 body { font-family: sans-serif; margin: 1em 2em; color: #222; }
 form { display: grid; grid-template-columns: max-content 16em; gap: .4em 1em; align-items: center; }
 fieldset { border: 1px solid #bbb; padding: .8em 1em; max-width: 32em; }
-#result { display: flex; gap: 2em; align-items: flex-start; margin-top: 1em; flex-wrap: wrap; }
-#table-box { max-height: 640px; overflow: auto; }
+#result { display: flex; gap: 2em; align-items: flex-start; margin-top: 1em; }
+#chart-box img { width: 480px; height: 480px; }
+#table-box { flex: 1; min-width: 0; max-height: 640px; overflow: auto; }
 table { border-collapse: collapse; font-size: 0.85em; }
 th, td { border: 1px solid #ccc; padding: 2px 6px; text-align: right; }
 th { background: #eee; position: sticky; top: 0; }
@@ -50,7 +51,7 @@ th { background: #eee; position: sticky; top: 0; }
 <p>Positions in decimal degrees ("187.5 -59.7") or sexagesimal ("12:30:00 -59:42:00").</p>
 <div id="status"></div>
 <div id="links"></div>
-<div id="result"><div id="table-box"></div><div id="chart-box"></div></div>
+<div id="result"><div id="chart-box"></div><div id="table-box"></div></div>
 <script>
 "use strict";
 function params() {
