@@ -107,7 +107,8 @@ void handle_request(QueryWorker* worker, const RequestLimits& limits, std::strin
     error_reply(endpoint, format, kHttpBadRequest, error, reply);
     return;
   }
-  QueryAnswer answer;
+  // Kept per worker thread, so that its record vector grows once.
+  thread_local QueryAnswer answer;
   const int status = run_query(worker, rq, &answer);
   if (status != 0) {
     error_reply(endpoint, format, status == -2 ? kHttpTimeout : kHttpServerError, answer.message, reply);
