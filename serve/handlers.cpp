@@ -75,7 +75,7 @@ int read_request(Endpoint endpoint, const ParamList& params, const RequestLimits
 
 }  // namespace
 
-void handle_request(QueryWorker* worker, const RequestLimits& limits, std::string_view path,
+void handle_request(WorkerGetter worker, const RequestLimits& limits, std::string_view path,
                     std::string_view query, ServeReply* reply) {
   reply->status = kHttpOk;
   reply->rows = 0;
@@ -109,7 +109,7 @@ void handle_request(QueryWorker* worker, const RequestLimits& limits, std::strin
   }
   // Kept per worker thread, so that its record vector grows once.
   thread_local QueryAnswer answer;
-  const int status = run_query(worker, rq, &answer);
+  const int status = run_query(worker(), rq, &answer);
   if (status != 0) {
     error_reply(endpoint, format, status == -2 ? kHttpTimeout : kHttpServerError, answer.message, reply);
     return;

@@ -16,9 +16,12 @@ struct ServeReply {
   long rows = 0;  // records in the answer, for the request log
 };
 
-// Answers a GET (or HEAD) of path?query with the worker's engine. The body
-// string is reused between requests of one worker.
-void handle_request(QueryWorker* worker, const RequestLimits& limits, std::string_view path,
+// Gives the calling thread's query worker, made on first use.
+using WorkerGetter = QueryWorker* (*)();
+
+// Answers a GET (or HEAD) of path?query, asking for the thread's worker
+// only when a query runs (the page and the health check need none).
+void handle_request(WorkerGetter worker, const RequestLimits& limits, std::string_view path,
                     std::string_view query, ServeReply* reply);
 
 // The answer when no worker is free to take a request.

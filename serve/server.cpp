@@ -212,7 +212,9 @@ int run_server(const ServeOptions& options) {
       res.set_content("****only GET and HEAD are served\n", "text/plain; charset=UTF-8");
       return httplib::Server::HandlerResponse::Handled;
     }
-    if (turning_away) {
+    // A monitor's check costs nothing to answer, and "busy" would read as
+    // "down"; everything else is turned away while the queue is full.
+    if (turning_away && req.path != "/health") {
       ServeReply reply;
       busy_reply(req.path, &reply);
       reply_to(res, reply);
@@ -223,7 +225,7 @@ int run_server(const ServeOptions& options) {
   });
   server.Get(".*", [limits](const httplib::Request& req, httplib::Response& res) {
     thread_local ServeReply reply;
-    handle_request(this_worker(), limits, req.path, query_of(req.target), &reply);
+    handle_request(this_worker, limits, req.path, query_of(req.target), &reply);
     reply_to(res, reply);
   });
   // Errors the HTTP layer finds itself (a request line too long, a body
