@@ -8,6 +8,7 @@
 #include "serve/params.h"
 #include "support.h"
 
+namespace vorn {
 namespace {
 
 bool utf8_without_controls(const std::string& s) {
@@ -35,8 +36,10 @@ void check_request(int status, const ServeRequest& rq, const std::string& error,
 }
 
 }  // namespace
+}  // namespace vorn
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vorn;
   const std::string_view query(reinterpret_cast<const char*>(data), size);
   RequestLimits limits;
   ParamList params;

@@ -10,6 +10,8 @@
 #include "serve/params.h"
 #include "serve/query_adapter.h"
 
+namespace vorn {
+
 // What a VOTable says of a failed request.
 enum class ErrorKind { parameter, catalogue, timeout, busy };
 
@@ -28,3 +30,5 @@ void write_csv(std::string& out, const ServeRequest& rq, const QueryAnswer& answ
 void write_text(std::string& out, const ServeRequest& rq, const QueryAnswer& answer);
 
 const char* content_type(AnswerFormat format);
+
+}  // namespace vorn

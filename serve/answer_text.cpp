@@ -6,6 +6,8 @@
 #include "serve/answer.h"
 #include "serve/columns.h"
 
+namespace vorn {
+
 namespace {
 
 // The listing's default notation: decimal degrees with the number column.
@@ -92,3 +94,5 @@ void write_text(std::string& out, const ServeRequest& rq, const QueryAnswer& ans
   }
   out += summary;
 }
+
+}  // namespace vorn

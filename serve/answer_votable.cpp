@@ -8,6 +8,8 @@
 #include "serve/columns.h"
 #include "tools/table/xml_text.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr const char* kDocumentStart =
@@ -79,3 +81,5 @@ const char* content_type(AnswerFormat format) {
   }
   return "text/plain";
 }
+
+}  // namespace vorn

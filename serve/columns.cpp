@@ -3,6 +3,8 @@
 #include "tools/table/columns.h"
 #include "tools/table/fixed.h"
 
+namespace vorn {
+
 namespace {
 
 // The ids of vorn-table's columns that the service's columns take their
@@ -103,3 +105,5 @@ bool append_value(std::string& out, ServeColumn c, const StarRecord& rec) {
   }
   return true;
 }
+
+}  // namespace vorn

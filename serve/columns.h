@@ -7,6 +7,8 @@
 
 #include "driver/record.h"
 
+namespace vorn {
+
 enum ServeColumn {
   kServeNumber,
   kServeRa,
@@ -44,3 +46,5 @@ const ServeColumn* verb_columns(int verb, int* count);
 // Appends the value of a column of rec; false when the column is empty for
 // this record (the distance of a number or zone answer).
 bool append_value(std::string& out, ServeColumn c, const StarRecord& rec);
+
+}  // namespace vorn

@@ -3,6 +3,8 @@
 #include "serve/answer.h"
 #include "serve/page.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kHttpOk = 200;
@@ -131,3 +133,5 @@ void handle_request(WorkerGetter worker, const RequestLimits& limits, std::strin
 void busy_reply(std::string_view path, ServeReply* reply) {
   error_reply(endpoint_of(path), AnswerFormat::votable, kHttpBusy, "the server is busy; try again", reply);
 }
+
+}  // namespace vorn

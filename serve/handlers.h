@@ -9,6 +9,8 @@
 #include "serve/params.h"
 #include "serve/query_adapter.h"
 
+namespace vorn {
+
 struct ServeReply {
   int status = 200;
   std::string content_type;
@@ -26,3 +28,5 @@ void handle_request(WorkerGetter worker, const RequestLimits& limits, std::strin
 
 // The answer when no worker is free to take a request.
 void busy_reply(std::string_view path, ServeReply* reply);
+
+}  // namespace vorn

@@ -1,8 +1,8 @@
 #include "serve/server.h"
 
 int main(int argc, char** argv) {
-  ServeOptions options;
-  const int status = read_serve_options(argc, argv, &options);
+  vorn::ServeOptions options;
+  const int status = vorn::read_serve_options(argc, argv, &options);
   if (status >= 0) return status;
-  return run_server(options);
+  return vorn::run_server(options);
 }

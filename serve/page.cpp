@@ -3,6 +3,8 @@
 #include "tools/chart/chart_data.h"
 #include "tools/chart/svg_chart.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr double kMasPerDegreeD = 3600000.0;
@@ -173,3 +175,5 @@ std::string chart_svg(const ServeRequest& rq, const QueryAnswer& answer) {
   }
   return render_chart(data, options);
 }
+
+}  // namespace vorn

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+namespace vorn {
+
 namespace {
 
 // The catalogue's numbering and zones; a request outside them is refused
@@ -433,3 +435,5 @@ int read_page_request(const ParamList& params, const RequestLimits& limits, Serv
   }
   return read_common(params, limits, rq, error);
 }
+
+}  // namespace vorn

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vorn {
+
 // One name=value pair, percent-decoded; the name in upper case, since the
 // names of the cone search protocol are case-insensitive.
 struct Param {
@@ -94,3 +96,5 @@ int read_page_request(const ParamList& params, const RequestLimits& limits, Serv
 // colons and the letters h m s d. Anything else is refused before the
 // position reader sees it.
 bool position_text_ok(std::string_view text);
+
+}  // namespace vorn

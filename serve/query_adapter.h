@@ -10,6 +10,8 @@
 #include "driver/record.h"
 #include "serve/params.h"
 
+namespace vorn {
+
 struct QueryAnswer {
   std::vector<StarRecord> records;  // in the order the listing prints them
   int64_t matches = 0;              // records that passed the filter
@@ -39,3 +41,5 @@ int run_query(QueryWorker* worker, const ServeRequest& rq, QueryAnswer* answer);
 // Reads a position in any notation vorn reads into degrees. Returns 0, or
 // -1 when the text names no position on the sphere.
 int read_position_text(const std::string& text, double* ra_deg, double* dec_deg);
+
+}  // namespace vorn

@@ -23,6 +23,8 @@
 
 extern char** environ;
 
+namespace vorn {
+
 struct QueryWorker {
   QueryConfig config;
   std::string out;  // the child's standard output, kept between queries
@@ -226,3 +228,5 @@ int run_query(QueryWorker* w, const ServeRequest& rq, QueryAnswer* answer) {
   }
   return 0;
 }
+
+}  // namespace vorn

@@ -11,6 +11,8 @@
 
 #include "serve/server.h"
 
+namespace vorn {
+
 namespace {
 
 const char kUsage[] =
@@ -101,3 +103,5 @@ int read_serve_options(int argc, char** argv, ServeOptions* o) {
   o->vorn_path = program_folder() + "/vorn";
   return -1;
 }
+
+}  // namespace vorn

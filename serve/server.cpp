@@ -22,6 +22,8 @@
 #include "serve/handlers.h"
 #include "serve/query_adapter.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kListenBacklog = 1024;
@@ -259,3 +261,5 @@ int run_server(const ServeOptions& options) {
   fprintf(stderr, "vorn-serve: stopped\n");
   return 0;
 }
+
+}  // namespace vorn

@@ -5,6 +5,8 @@
 
 #include "serve/params.h"
 
+namespace vorn {
+
 struct ServeOptions {
   std::string root;                  // catalogue folder; VORNroot when not given
   std::string listen = "127.0.0.1";  // only this machine unless told otherwise
@@ -23,3 +25,5 @@ int read_serve_options(int argc, char** argv, ServeOptions* options);
 // Serves until SIGTERM or SIGINT, then finishes the requests in flight.
 // Returns the exit status: 0, or 1 when the address cannot be listened on.
 int run_server(const ServeOptions& options);
+
+}  // namespace vorn

@@ -8,6 +8,8 @@
 
 #include "output/format.h"
 
+namespace vorn {
+
 namespace {
 
 StarRecord star(int32_t number, int32_t ra_mas, int32_t spd_mas, int32_t dist_mas) {
@@ -118,3 +120,5 @@ TEST(TextAnswer, IsTheListingOfTheTarget) {
 }
 
 }  // namespace
+
+}  // namespace vorn

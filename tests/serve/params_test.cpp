@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace vorn {
+
 namespace {
 
 struct SplitCase {
@@ -222,3 +224,5 @@ TEST(PageRequest, PositionTextShapeAndNarrowing) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -73,6 +73,7 @@ HOSTILE = [
      400, b""),
     ("large body", b"POST /scs HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n"
      + b"a" * 100000, 405, b"GET"),
+    ("HEAD", b"HEAD /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 200, b"Content-Length: 3"),
     ("garbage", b"\x00\x01\x02 nonsense\r\n\r\n", 400, b""),
 ]
 
