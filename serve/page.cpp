@@ -164,6 +164,10 @@ std::string chart_svg(const ServeRequest& rq, const QueryAnswer& answer) {
     star.number = rec.number;
     data.stars.push_back(star);
   }
+  data.truncated = answer.truncated;
+  data.kept = static_cast<long>(answer.records.size());
+  data.matches = static_cast<long>(answer.matches);
+  data.tested = static_cast<long>(answer.tested);
   ChartOptions options;
   if (rq.kind == RequestKind::box) {
     options.has_box = true;
