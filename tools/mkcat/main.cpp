@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
         break;
       case 'h':
         fputs(kUsage, stdout);
+        if (fflush(stdout) != 0 || ferror(stdout)) {
+          fprintf(stderr, "****vorn-mkcat: can't write the usage text: %s\n", strerror(errno));
+          return 1;
+        }
         return 0;
       default:
         fputs(kUsage, stderr);
