@@ -167,18 +167,20 @@ class StopTest(unittest.TestCase):
     def test_log_lines_name_time_client_request_status_rows_and_milliseconds(self):
         server = Server(make_catalogue())
         server.get("/scs?RA=187.5&DEC=-59.7&SR=0.05")
-        raw_request(server.port, get("/scs?RA=1%0d%0aforged&DEC=-60&SR=0.1"))
+        raw_request(server.port, b"GET /scs?RA=1\xff\x1b[2J&DEC=-60&SR=0.1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
         status, log = server.stop()
         self.assertEqual(status, 0)
-        lines = [l for l in log.splitlines() if " /scs" in l]
+        lines = {l.split()[3]: l.split() for l in log.splitlines() if " GET /scs" in l}
         self.assertEqual(len(lines), 2, log)
-        fields = lines[0].split()
+        fields = lines["/scs?RA=187.5&DEC=-59.7&SR=0.05"]
         self.assertRegex(fields[0], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
-        self.assertEqual(fields[1:4], ["127.0.0.1", "GET", "/scs?RA=187.5&DEC=-59.7&SR=0.05"])
+        self.assertEqual(fields[1:3], ["127.0.0.1", "GET"])
         self.assertEqual(fields[4], "200")
         self.assertGreater(int(fields[5]), 0)
-        float(fields[6])
-        self.assertNotIn("forged", "".join(l for l in log.splitlines() if l.startswith("forged")))
+        self.assertGreaterEqual(float(fields[6]), 0.0)
+        # Bytes outside printable ASCII reach the log only as \xNN.
+        self.assertIn("/scs?RA=1\\xff\\x1b[2J&DEC=-60&SR=0.1", lines)
+        self.assertNotIn("\x1b", log)
 
 
 if __name__ == "__main__":
