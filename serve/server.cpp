@@ -45,9 +45,9 @@ struct WorkerSlot {
 };
 thread_local WorkerSlot worker_slot;
 thread_local std::chrono::steady_clock::time_point request_start;
+thread_local bool request_timed = false;  // request_start belongs to this request
 thread_local long request_rows = 0;
-// Set on the accepting thread while it turns away a connection that found
-// the queue full.
+// Set on the threads that turn away connections which found the queue full.
 thread_local bool turning_away = false;
 
 QueryWorker* this_worker() {
@@ -55,23 +55,29 @@ QueryWorker* this_worker() {
   return worker_slot.worker;
 }
 
-// The worker threads and the queue of accepted connections waiting for one.
-// When the queue is full, the accepting thread answers the connection itself
-// with "busy" rather than letting the queue grow without bound.
+// A queue of accepted connections and the threads that take from it.
+struct JobLine {
+  size_t max_pending = 0;
+  bool turns_away = false;  // its threads answer every request with "busy"
+  std::deque<std::function<void()>> jobs;
+  std::vector<std::thread> threads;
+  std::condition_variable cond;
+};
+
+// The worker threads and the queue of connections waiting for one. When
+// that queue is full, a connection goes to a small line of threads that
+// answer "busy" at once, so that the queue never grows without bound and
+// a client that sends its request slowly holds a turn-away thread, not the
+// accepting one. Only when that line is full too does the accepting thread
+// answer "busy" itself.
 class BoundedPool : public httplib::TaskQueue {
  public:
-  BoundedPool(size_t threads, size_t max_pending) : max_pending_(max_pending) {
-    for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  BoundedPool(size_t workers, size_t max_pending) {
+    start(work_, workers, max_pending, false);
+    start(away_, kTurnAwayThreads, kTurnAwayPending, true);
   }
   void enqueue(std::function<void()> fn) override {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (jobs_.size() < max_pending_) {
-        jobs_.push_back(std::move(fn));
-        cond_.notify_one();
-        return;
-      }
-    }
+    if (offer(work_, fn) || offer(away_, fn)) return;
     turning_away = true;
     fn();
     turning_away = false;
@@ -81,30 +87,47 @@ class BoundedPool : public httplib::TaskQueue {
       std::unique_lock<std::mutex> lock(mutex_);
       stopping_ = true;
     }
-    cond_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    work_.cond.notify_all();
+    away_.cond.notify_all();
+    for (JobLine* line : {&work_, &away_}) {
+      for (std::thread& t : line->threads) t.join();
+    }
   }
 
  private:
-  void work() {
+  static constexpr size_t kTurnAwayThreads = 8;
+  static constexpr size_t kTurnAwayPending = 1024;
+
+  void start(JobLine& line, size_t threads, size_t max_pending, bool turns_away) {
+    line.max_pending = max_pending;
+    line.turns_away = turns_away;
+    for (size_t i = 0; i < threads; ++i) line.threads.emplace_back([this, &line] { run(line); });
+  }
+  bool offer(JobLine& line, std::function<void()>& fn) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (line.jobs.size() >= line.max_pending) return false;
+    line.jobs.push_back(std::move(fn));
+    line.cond.notify_one();
+    return true;
+  }
+  void run(JobLine& line) {
+    turning_away = line.turns_away;
     for (;;) {
       std::function<void()> fn;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        cond_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
-        fn = std::move(jobs_.front());
-        jobs_.pop_front();
+        line.cond.wait(lock, [this, &line] { return stopping_ || !line.jobs.empty(); });
+        if (line.jobs.empty()) return;
+        fn = std::move(line.jobs.front());
+        line.jobs.pop_front();
       }
       fn();
     }
   }
-  size_t max_pending_;
-  bool stopping_ = false;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::thread> threads_;
   std::mutex mutex_;
-  std::condition_variable cond_;
+  bool stopping_ = false;
+  JobLine work_;
+  JobLine away_;
 };
 
 // The query string of a raw request target, "" when there is none.
@@ -131,9 +154,19 @@ void append_loggable(std::string& out, std::string_view text) {
   if (text.size() > kLoggedMax) out += "...";
 }
 
+// Requests the HTTP layer refuses before routing (a malformed or too long
+// request line) reach the log without a method, a target or a start time;
+// their fields read "-".
+void append_field(std::string& out, std::string_view text) {
+  out += ' ';
+  if (text.empty()) {
+    out += '-';
+  } else {
+    append_loggable(out, text);
+  }
+}
+
 void log_request(const httplib::Request& req, const httplib::Response& res) {
-  const auto elapsed = std::chrono::steady_clock::now() - request_start;
-  const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
   char when[32];
   const time_t now = time(nullptr);
   struct tm tm_utc;
@@ -142,18 +175,22 @@ void log_request(const httplib::Request& req, const httplib::Response& res) {
   std::string line;
   line.reserve(256);
   line += when;
-  line += ' ';
-  append_loggable(line, req.remote_addr);
-  line += ' ';
-  append_loggable(line, req.method);
-  line += ' ';
-  append_loggable(line, req.target);
+  append_field(line, req.remote_addr);
+  append_field(line, req.method);
+  append_field(line, req.target);
   char tail[96];
-  snprintf(tail, sizeof tail, " %d %ld %.1f\n", res.status, request_rows, ms);
+  if (request_timed) {
+    const auto elapsed = std::chrono::steady_clock::now() - request_start;
+    const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
+    snprintf(tail, sizeof tail, " %d %ld %.1f\n", res.status, request_rows, ms);
+  } else {
+    snprintf(tail, sizeof tail, " %d %ld -\n", res.status, request_rows);
+  }
   line += tail;
   // One write per line keeps the lines of concurrent requests whole.
   fwrite(line.data(), 1, line.size(), stderr);
   request_rows = 0;
+  request_timed = false;
 }
 
 void reply_to(httplib::Response& res, const ServeReply& reply) {
@@ -207,6 +244,7 @@ int run_server(const ServeOptions& options) {
   });
   server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     request_start = std::chrono::steady_clock::now();
+    request_timed = true;
     request_rows = 0;
     if (req.method != "GET" && req.method != "HEAD") {
       res.status = 405;

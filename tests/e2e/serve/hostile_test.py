@@ -146,6 +146,32 @@ class HostileTest(unittest.TestCase):
         self.assert_answering()
 
 
+class FullQueueTest(unittest.TestCase):
+    def test_a_connection_beyond_the_queue_is_turned_away_at_once(self):
+        server = Server(make_catalogue(), "--workers", "1", "--max-pending", "1")
+        slow = []
+        try:
+            # One holds the worker, one the only place in the queue, one a
+            # turn-away thread: each has sent half a request line.
+            for _ in range(3):
+                s = socket.create_connection(("127.0.0.1", server.port))
+                s.sendall(b"GET /health HT")
+                slow.append(s)
+                time.sleep(0.1)
+            started = time.time()
+            answer = raw_request(server.port, get("/scs?RA=187.5&DEC=-59.7&SR=0.05"), timeout=10)
+            self.assertLess(time.time() - started, 2.0)
+            self.assertIn(SCS_ERROR, answer)
+            self.assertIn(b"busy", answer)
+            health = raw_request(server.port, get("/health"), timeout=10)
+            self.assertTrue(health.startswith(b"HTTP/1.1 200"), health[:100])
+        finally:
+            for s in slow:
+                s.close()
+            status, log = server.stop()
+        self.assertEqual(status, 0, log)
+
+
 class StopTest(unittest.TestCase):
     def test_sigterm_finishes_the_request_in_flight_and_exits_0(self):
         server = Server(make_catalogue())
