@@ -7,6 +7,8 @@
 #include "tools/table/table_writer.h"
 #include "tools/table/xml_text.h"
 
+namespace vorn {
+
 namespace {
 
 void append_field(TableWriter& w, ColumnId id) {
@@ -81,3 +83,5 @@ void votable_end(TableWriter& w) {
   w.held_meta.clear();
   out += "  </TABLE>\n </RESOURCE>\n</VOTABLE>\n";
 }
+
+}  // namespace vorn

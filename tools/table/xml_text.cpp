@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
@@ -100,3 +102,5 @@ void append_xml_attribute(std::string& out, const char* name, std::string_view v
   append_xml_text(out, value);
   out += '"';
 }
+
+}  // namespace vorn

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace vorn {
+
 // Appends text escaped for XML element content and attribute values. Input
 // bytes are taken as UTF-8: a byte that starts no valid sequence, and a
 // control character that XML 1.0 does not allow, become U+FFFD, so that
@@ -12,3 +14,5 @@ void append_xml_text(std::string& out, std::string_view text);
 
 // Appends ' name="value"' with the value escaped as above.
 void append_xml_attribute(std::string& out, const char* name, std::string_view value);
+
+}  // namespace vorn
