@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/record.h"
+#include "core/record.h"
 #include "serve/params.h"
 
 namespace vorn {
