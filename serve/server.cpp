@@ -216,7 +216,6 @@ void wait_for_stop(sigset_t set) {
 
 int run_server(const ServeOptions& options) {
   query_config.root = options.root;
-  query_config.vorn_path = options.vorn_path;
   query_config.time_limit_ms = options.time_limit_ms;
 
   sigset_t stop_signals;
