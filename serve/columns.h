@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/record.h"
+#include "core/record.h"
 
 namespace vorn {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/record.h"
+#include "core/record.h"
 #include "serve/params.h"
 
 namespace vorn {
@@ -22,7 +22,6 @@ struct QueryAnswer {
 
 struct QueryConfig {
   std::string root;        // the catalogue folder
-  std::string vorn_path;   // the vorn program beside vorn-serve
   int time_limit_ms = 10000;
 };
 

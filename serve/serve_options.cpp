@@ -36,17 +36,6 @@ int read_count(const char* text, long lo, long hi, long* value) {
   return 0;
 }
 
-std::string program_folder() {
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  path[n] = '\0';
-  char* slash = strrchr(path, '/');
-  if (slash == nullptr) return ".";
-  *slash = '\0';
-  return path;
-}
-
 }  // namespace
 
 int read_serve_options(int argc, char** argv, ServeOptions* o) {
@@ -100,7 +89,6 @@ int read_serve_options(int argc, char** argv, ServeOptions* o) {
   if (stat(o->root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     return bad_option("catalogue folder not found: ", o->root.c_str());
   }
-  o->vorn_path = program_folder() + "/vorn";
   return -1;
 }
 

@@ -30,7 +30,7 @@ constexpr int kListenBacklog = 1024;
 constexpr time_t kReadTimeoutSec = 5;
 constexpr time_t kWriteTimeoutSec = 10;
 constexpr time_t kKeepAliveTimeoutSec = 5;
-constexpr size_t kKeepAliveMaxCount = 1000;
+constexpr size_t kKeepAliveMaxCount = 100;
 // A GET carries no body; a few bytes are let through so that a client
 // sending one gets an answer instead of a reset.
 constexpr size_t kPayloadMax = 1024;
@@ -216,7 +216,6 @@ void wait_for_stop(sigset_t set) {
 
 int run_server(const ServeOptions& options) {
   query_config.root = options.root;
-  query_config.vorn_path = options.vorn_path;
   query_config.time_limit_ms = options.time_limit_ms;
 
   sigset_t stop_signals;
@@ -236,6 +235,9 @@ int run_server(const ServeOptions& options) {
   server.set_keep_alive_timeout(kKeepAliveTimeoutSec);
   server.set_keep_alive_max_count(kKeepAliveMaxCount);
   server.set_payload_max_length(kPayloadMax);
+  // Answers go out in a few writes; without this a small answer waits for
+  // the client's delayed acknowledgement, some 40 ms a request.
+  server.set_tcp_nodelay(true);
   int listen_socket = -1;
   server.set_socket_options([&listen_socket](socket_t sock) {
     int yes = 1;

@@ -15,7 +15,6 @@ struct ServeOptions {
   int max_pending = 64;              // connections waiting for a worker
   int time_limit_ms = 10000;         // a query running longer is ended
   RequestLimits limits;
-  std::string vorn_path;             // the vorn program (beside vorn-serve)
 };
 
 // Reads the command line. Returns -1 when the server is to run, else the
