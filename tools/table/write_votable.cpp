@@ -11,27 +11,19 @@ namespace vorn {
 
 namespace {
 
-void append_attribute(std::string& out, const char* name, std::string_view value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  append_xml_text(out, value);
-  out += '"';
-}
-
 void append_field(TableWriter& w, ColumnId id) {
   const ColumnInfo& column = kColumns[id];
   std::string& out = w.buffer;
   out += "   <FIELD";
-  append_attribute(out, "name", column.name);
-  append_attribute(out, "ID", column.name);
-  append_attribute(out, "datatype", column.datatype);
-  if (column.arraysize) append_attribute(out, "arraysize", column.arraysize);
-  if (column.unit) append_attribute(out, "unit", column.unit);
-  append_attribute(out, "ucd", column.ucd);
+  append_xml_attribute(out, "name", column.name);
+  append_xml_attribute(out, "ID", column.name);
+  append_xml_attribute(out, "datatype", column.datatype);
+  if (column.arraysize) append_xml_attribute(out, "arraysize", column.arraysize);
+  if (column.unit) append_xml_attribute(out, "unit", column.unit);
+  append_xml_attribute(out, "ucd", column.ucd);
   int decimals = (id == kColRa || id == kColDec) ? w.degree_digits : column.decimals;
-  if (decimals > 0) append_attribute(out, "precision", std::to_string(decimals));
-  if (id == kColRa || id == kColDec) append_attribute(out, "ref", "icrs");
+  if (decimals > 0) append_xml_attribute(out, "precision", std::to_string(decimals));
+  if (id == kColRa || id == kColDec) append_xml_attribute(out, "ref", "icrs");
   out += ">\n    <DESCRIPTION>";
   append_xml_text(out, column.description);
   out += "</DESCRIPTION>\n   </FIELD>\n";
@@ -77,8 +69,8 @@ void votable_end(TableWriter& w) {
   out += "    </TABLEDATA>\n   </DATA>\n";
   for (const MetaLine& meta : w.held_meta) {
     out += "   <INFO";
-    append_attribute(out, "name", meta.kind == MetaKind::summary ? "summary" : "comment");
-    append_attribute(out, "value", meta.line);
+    append_xml_attribute(out, "name", meta.kind == MetaKind::summary ? "summary" : "comment");
+    append_xml_attribute(out, "value", meta.line);
     if (meta.target.empty()) {
       out += "/>\n";
     } else {

@@ -95,4 +95,12 @@ void append_xml_text(std::string& out, std::string_view text) {
   }
 }
 
+void append_xml_attribute(std::string& out, const char* name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  append_xml_text(out, value);
+  out += '"';
+}
+
 }  // namespace vorn

@@ -12,4 +12,7 @@ namespace vorn {
 // whatever a listing holds the document stays well-formed.
 void append_xml_text(std::string& out, std::string_view text);
 
+// Appends ' name="value"' with the value escaped as above.
+void append_xml_attribute(std::string& out, const char* name, std::string_view value);
+
 }  // namespace vorn
