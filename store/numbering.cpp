@@ -9,6 +9,7 @@
 #include "output/out.h"
 #include "store/chunk_check.h"
 #include "store/store_internal.h"
+#include "store/zone_cache.h"
 
 namespace {
 
@@ -59,7 +60,15 @@ struct CheckedChunk {
 };
 CheckedChunk last_checked = {-1, {false, false, 0, 0}};
 
-NumberSpan span_of(int k) { return k == last_checked.slot ? last_checked.span : chunk_span(k); }
+// A chunk whose header a walk has counted (zone_cache.h) needs no file access.
+NumberSpan span_of(int k) {
+  if (k == last_checked.slot) return last_checked.span;
+  const SlotSummary* s = open_zone_slot(k);
+  if (s != nullptr && s->state == SlotSummary::kCounted && s->slot == k) {
+    return {true, true, s->first_number, static_cast<int64_t>(s->first_number) + s->count - 1};
+  }
+  return chunk_span(k);
+}
 
 int64_t zone_first_star() { return zone_start[store.zone - 1]; }
 int64_t zone_last_star() { return zone_start[store.zone] - 1; }

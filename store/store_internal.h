@@ -31,6 +31,19 @@ int32_t locate_ra_key(uint32_t t);
 // along the same chunk. Returns 0, or -1 as store_hold_records.
 int hold_next_records();
 
+// What the header of the chunk serving a slot says about its records.
+struct ChunkCount {
+  int slot;              // the chunk that serves the slot (0 in an 18-byte zone)
+  int32_t first_number;
+  int32_t count;         // whole records
+};
+
+// Reads and checks the header of the chunk serving slot k of the open zone,
+// with the checks, messages and numbering check of a load, but neither its
+// side tables nor its records: the loaded chunk stays as it was. The same
+// outcomes as load_chunk_untraced.
+ChunkLoad count_chunk(int k, ChunkCount* out);
+
 // The trace line of a chunk load (verbose runs).
 void trace_read_chunk(int k);
 // load_chunk without its trace line.

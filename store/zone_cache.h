@@ -12,11 +12,11 @@
 
 #include "store/store.h"
 
-// What a walk learnt about one chunk slot of a cached zone when it loaded
-// the chunk whole: enough to pass the chunk again without reading it.
+// What a walk learnt about one chunk slot of a cached zone from the header
+// of its chunk: enough to pass the chunk again without reading it.
 struct SlotSummary {
-  enum State : uint8_t { kUnknown, kClean, kBadRecord };
-  State state = kUnknown;   // kClean: every record decodes
+  enum State : uint8_t { kUnknown, kCounted };
+  State state = kUnknown;   // kCounted: the header passed the checks of a load
   int32_t slot = 0;         // the chunk that serves the slot (0 in an 18-byte zone)
   int32_t first_number = 0;
   int32_t count = 0;        // whole records
@@ -28,7 +28,7 @@ struct CachedZone {
   ZoneHeader header;
   uint8_t record_length = 0;
   SlotSummary slots[kChunkSlots];
-  // The whole zone, once every non-empty slot has a clean summary: its
+  // The whole zone, once every non-empty slot has a summary: its
   // records, the lowest first number of its chunks that hold any, and the
   // chunk a walk through the zone ends on.
   bool summarized = false;
