@@ -20,6 +20,9 @@ constexpr int64_t kBufferStepMask = 0xFFFF;
 // side tables (at most 2072 bytes) always fit, and the first records with
 // them.
 constexpr int64_t kHeadBytes = 4096;
+// Bytes read first when only the header and side tables are wanted: tables
+// that run on past them are read in a second step.
+constexpr int64_t kTablesBytes = 512;
 
 // Room for `extent` bytes in the chunk buffer; false after a message when it
 // cannot be had.
@@ -167,7 +170,8 @@ ChunkLoad load_chunk_untraced(int k, ChunkRead how) {
   clear_chunk_state();
   if (!reserve_buffer(p.extent, p.slot)) return kChunkFailed;
   FENCE_BYTES(store.buffer, store.buffer_capacity);
-  const int64_t first_read = how == kReadWhole ? p.extent : std::min(p.extent, kHeadBytes);
+  int64_t first_read = p.extent;
+  if (how != kReadWhole) first_read = std::min(p.extent, how == kReadHead ? kHeadBytes : kTablesBytes);
   OPEN_BYTES(store.buffer, static_cast<size_t>(first_read));
   ssize_t got = store_read_at(store.fd, store.buffer, static_cast<size_t>(first_read), p.start);
   // A head read short means a chunk read short. The rest of the chunk was
@@ -179,6 +183,18 @@ ChunkLoad load_chunk_untraced(int k, ChunkRead how) {
   }
   ChunkLayout layout;
   if (check_chunk(store.buffer, p.extent, store.record_length, p.slot, &layout) != 0) return kChunkFailed;
+  if (layout.records_offset > first_read) {
+    // Side tables longer than the first read; check_chunk has put them
+    // inside the chunk.
+    const int64_t rest = layout.records_offset - first_read;
+    OPEN_BYTES(store.buffer + first_read, static_cast<size_t>(rest));
+    got = store_read_at(store.fd, store.buffer + first_read, static_cast<size_t>(rest), p.start + first_read);
+    if (got != rest) {
+      report_short_chunk(got < 0 ? got : first_read + got, p.extent, errno);
+      return kChunkFailed;
+    }
+    first_read = layout.records_offset;
+  }
   store.chunk_start = p.start;
   store.chunk_extent = static_cast<int32_t>(p.extent);
   derive_chunk_state(layout, p.slot, first_read);

@@ -130,7 +130,7 @@ int32_t skip_records_above(int32_t max, bool* failed) {
     slot = c.slot + 1;
   }
   if (pending >= 0 && pending != store.chunk) {
-    if (load_chunk_untraced(pending, kReadHead) != kChunkLoaded) {
+    if (load_chunk_untraced(pending, kReadTables) != kChunkLoaded) {
       *failed = true;
       return passed;
     }

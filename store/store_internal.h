@@ -15,8 +15,10 @@ enum ChunkLoad {
 };
 
 // How much of a chunk a load reads at once: its head (header, side tables
-// and the first records), or all of it for a walk through the whole chunk.
-enum ChunkRead { kReadHead, kReadWhole };
+// and the first records), its header and side tables alone (a positioning
+// by number reads its star's record apart), or all of it for a walk through
+// the whole chunk.
+enum ChunkRead { kReadHead, kReadTables, kReadWhole };
 
 // read_chunk with the two kinds of failure told apart.
 ChunkLoad load_chunk(int k, ChunkRead how = kReadHead);
@@ -28,7 +30,8 @@ ChunkLoad load_chunk(int k, ChunkRead how = kReadHead);
 int32_t locate_ra_key(uint32_t t);
 
 // Reads the records that follow the ones a walk holds, more at each call
-// along the same chunk. Returns 0, or -1 as store_hold_records.
+// along the same chunk (after a positioning by number, first only the few
+// that a number target reads). Returns 0, or -1 as store_hold_records.
 int hold_next_records();
 
 // What the header of the chunk serving a slot says about its records.
