@@ -1,11 +1,13 @@
 #include "tools/chart/chart_data.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
 
 #include "tools/chart/center_text.h"
 #include "tools/table/listing.h"
+#include "tools/table/listing_reader.h"
 
 namespace {
 
@@ -22,6 +24,29 @@ double ratio_degrees(const Ratio& r) {
   return static_cast<double>(r.num) / static_cast<double>(r.den);
 }
 
+// Takes `prefix`, then a count, off the front of `text`.
+bool take_count(std::string_view& text, std::string_view prefix, long* value) {
+  if (text.substr(0, prefix.size()) != prefix) return false;
+  text.remove_prefix(prefix.size());
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  if (error != std::errc() || end == text.data()) return false;
+  text.remove_prefix(static_cast<size_t>(end - text.data()));
+  return true;
+}
+
+// "#+++Truncated to %d out of %ld matches (%ld tested)": the target lists
+// only the first of its matches.
+void read_truncation(std::string_view text, ChartData* data) {
+  long kept = 0, matches = 0, tested = 0;
+  if (take_count(text, "#+++Truncated to ", &kept) && take_count(text, " out of ", &matches) &&
+      take_count(text, " matches (", &tested) && text == " tested)") {
+    data->truncated = true;
+    data->kept = kept;
+    data->matches = matches;
+    data->tested = tested;
+  }
+}
+
 }  // namespace
 
 bool project_tangent(double ra0, double dec0, double ra, double dec, double* x, double* y) {
@@ -36,8 +61,9 @@ bool project_tangent(double ra0, double dec0, double ra, double dec, double* x, 
 }
 
 int read_chart_data(std::istream& in, long target, ChartData* data) {
-  std::string line;
-  long line_number = 0;
+  ListingReader reader;
+  reader.in = &in;
+  ListingLine line;
   long targets_seen = 0;
   bool selected = false;
   bool have_layout = false;
@@ -45,15 +71,14 @@ int read_chart_data(std::istream& in, long target, ChartData* data) {
   SkyPosition center;
   ListingRecord rec;
   bool done = false;
-  while (std::getline(in, line)) {
-    ++line_number;
+  while (next_listing_line(reader, &line)) {
+    long line_number = line.number;
     // The rest of the listing is read but not looked at, so that the
     // program writing it is not stopped by a closed pipe.
     if (done) continue;
-    std::string_view text = strip_line(line);
-    ListingLayout new_layout;
-    TargetInfo info;
-    switch (classify_line(text, &new_layout, &info)) {
+    std::string_view text = line.text;
+    const TargetInfo& info = line.target;
+    switch (line.kind) {
       case LineKind::target:
         ++targets_seen;
         if (selected) {
@@ -75,7 +100,7 @@ int read_chart_data(std::istream& in, long target, ChartData* data) {
         break;
       case LineKind::header:
         have_layout = true;
-        layout = new_layout;
+        layout = line.layout;
         data->has_numbers = layout.number;
         break;
       case LineKind::bad_header:
@@ -97,15 +122,17 @@ int read_chart_data(std::istream& in, long target, ChartData* data) {
         data->stars.push_back(star);
         break;
       }
-      case LineKind::blank:
       case LineKind::summary:
+        if (selected) read_truncation(text, data);
+        break;
+      case LineKind::blank:
       case LineKind::comment:
         break;
     }
   }
   if (in.bad()) {
     std::fprintf(stderr, "****%s: cannot read the input after line %ld\n", listing_tool_name,
-                 line_number);
+                 reader.count);
     return kStatusInput;
   }
   if (!selected) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/table/listing.h"
+#include "tools/table/listing_reader.h"
 #include "tools/table/table_writer.h"
 #include "tools/table/tool_options.h"
 
@@ -70,25 +71,24 @@ int input_error(long line_number, const char* what) {
 }
 
 int run(TableWriter& w) {
-  std::string line;
-  long line_number = 0;
+  ListingReader reader;
+  reader.in = &std::cin;
+  ListingLine line;
   TargetInfo target;
   ListingRecord rec;
-  while (std::getline(std::cin, line)) {
-    ++line_number;
-    std::string_view text = strip_line(line);
-    ListingLayout layout;
-    TargetInfo new_target;
-    switch (classify_line(text, &layout, &new_target)) {
+  while (next_listing_line(reader, &line)) {
+    long line_number = line.number;
+    std::string_view text = line.text;
+    switch (line.kind) {
       case LineKind::blank:
         break;
       case LineKind::target:
-        target = std::move(new_target);
+        target = std::move(line.target);
         break;
       case LineKind::header:
         if (!w.started) {
-          writer_begin(w, layout, line_number);
-        } else if (!(layout == w.layout)) {
+          writer_begin(w, line.layout, line_number);
+        } else if (!(line.layout == w.layout)) {
           listing_error(line_number,
                         "the column layout differs from that of line %ld; one table holds the "
                         "listing of one set of edit flags",
@@ -113,7 +113,7 @@ int run(TableWriter& w) {
   }
   if (std::cin.bad()) {
     std::fprintf(stderr, "****%s: cannot read the input after line %ld\n", listing_tool_name,
-                 line_number);
+                 reader.count);
     return kStatusInput;
   }
   if (!w.started) {
