@@ -3,7 +3,6 @@
 #include <strings.h>
 #include <unistd.h>
 
-
 #include "driver/input.h"
 #include "driver/parse.h"
 #include "driver/record.h"
@@ -105,9 +104,12 @@ int32_t scan_records() {
 void run_query_loop(CommandLine& cl) {
   if (sort_keys[0] != nullptr && reserve_result_pool(settings.max_records) != 0) vorn_exit(1);
   const bool prompt = isatty(0) != 0;
+  static TargetInput input;
+  input.fd = fileno(cl.input);
+  input.name = cl.input_name;
   // A program that writes one target and waits for its answer gets it: the
   // answers so far are written out whenever reading would wait for input.
-  const bool flush_before_waiting = input_may_wait(cl.input);
+  const bool flush_before_waiting = input_may_wait(input);
   const bool flush_each_target = isatty(1) != 0;
   const int mode = settings.query_mode >= kModeCenter && settings.query_mode <= kModeZone ? settings.query_mode : 0;
   bool last_pass = false;
@@ -120,8 +122,14 @@ void run_query_loop(CommandLine& cl) {
         out_printf("----Give %s: ", kPromptNames[mode]);
         out_flush();
       }
-      if (flush_before_waiting && !input_ready(cl.input)) out_flush();
-      if (!read_target_line(cl.input, cl.line)) end_run();
+      if (flush_before_waiting && !input_ready(input)) out_flush();
+      const int got = read_target_line(input, cl.line);
+      if (got < 0) {
+        // Input that cannot be read is no empty input: the run fails.
+        store_close();
+        vorn_exit(1);
+      }
+      if (got == 0) end_run();
       trim_line_end(cl.line);
       if (strncasecmp(cl.line, "quit", 4) == 0) end_run();
       if (is_punctuation(static_cast<unsigned char>(cl.line[0]))) {

@@ -60,6 +60,12 @@ int check_chunk(const uint8_t* bytes, int64_t extent, int record_length, int slo
     bad_chunk(slot, "chunk_number %d beyond the last chunk, %d", c.chunk_number, kLastChunkNumber);
     return -1;
   }
+  // The RA base comes from the chunk number: one that names another slot
+  // would move every star of the chunk to that slot's right ascensions.
+  if (c.chunk_number != slot) {
+    bad_chunk(slot, "chunk_number %d, should be %d", c.chunk_number, slot);
+    return -1;
+  }
   c.record_count = (c.chunk_length - c.records_offset) / record_length;
   int64_t last = static_cast<int64_t>(c.first_number) + c.record_count - 1;
   if (last > INT32_MAX || last < INT32_MIN) {

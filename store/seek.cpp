@@ -9,8 +9,9 @@ namespace {
 // Each chunk before a star's own adds its header and side tables in front of
 // the star's record; the guess allows two records' worth per chunk.
 constexpr int kAllowanceRecordsPerChunk = 2;
-// The records read at once after a positioning by number.
-constexpr int kRecordsAfterNumberSeek = 2;
+// The records read after a star's own by the first read after a positioning
+// by number: the next star, which ends a number target.
+constexpr int kRecordsAfterNumberSeek = 1;
 
 bool loaded_chunk_holds(int32_t n) {
   return store.chunk >= 0 && store.first_number <= n && n <= store.last_number;
@@ -93,7 +94,8 @@ int seek_number(int32_t n) {
   }
   store.cursor = (n - store.first_number) * store.record_length;
   // A star-number target reads its star and the one after it, which lies
-  // above its range; a range goes on to read further, as much again each time.
+  // above its range (and the walk the one before, to check the RA order); a
+  // range goes on to read further, as much again each time.
   if (!records_held(store.cursor, store.cursor + store.record_length)) {
     store.next_fetch = kRecordsAfterNumberSeek * store.record_length;
   }

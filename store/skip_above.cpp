@@ -9,9 +9,9 @@
 // and chunks, with the same trace lines, and each chunk's header passes the
 // checks of a load (its extent, its fields, the numbering), with the same
 // messages and failures; but no record is read, so a record whose escape
-// code indexes no table entry is counted there like any other. It stops
-// before a chunk whose numbers start inside the range again, which the walk
-// then decodes. What a header says is kept with its cached zone, so a later
+// code indexes no table entry, or one out of its place, is counted there
+// like any other. It stops before a chunk whose numbers start inside the
+// range again, which the walk then decodes. What a header says is kept with its cached zone, so a later
 // walk passes that chunk, or that whole zone, without reading it again.
 #include <algorithm>
 

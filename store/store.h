@@ -67,7 +67,7 @@ struct StoreState {
   int32_t held_from;
   int32_t held_to;
   int32_t fetch_step;        // bytes of the next forward read of a walk
-  int32_t next_fetch;        // when above 0, the bytes of the next forward read, once
+  int32_t next_fetch;        // when above 0, bytes the next read of a walk takes past the record it needs, once
   int32_t read_ahead_ra;     // see store_read_ahead_to; -1 when none
   uint8_t record_length;     // 17 or 18, from the zone's header
   int32_t first_number;      // star number of the loaded chunk's first record

@@ -34,6 +34,14 @@ int32_t locate_ra_key(uint32_t t);
 // that a number target reads). Returns 0, or -1 as store_hold_records.
 int hold_next_records();
 
+// The bytes that a positioning asked the walk's next read to take past the
+// record it needs (0 when none: the walk's own steps), and the request is gone.
+inline int32_t take_next_fetch() {
+  const int32_t bytes = store.next_fetch;
+  store.next_fetch = 0;
+  return bytes;
+}
+
 // What the header of the chunk serving a slot says about its records.
 struct ChunkCount {
   int slot;              // the chunk that serves the slot (0 in an 18-byte zone)

@@ -319,6 +319,46 @@ std::vector<DamageCase> damage_cases() {
        "****Bad chunk 10 of file {P}: record 0 has pm_ra_code " + std::to_string(4096 + tables10.pm16) +
            ", beyond its table " + tables10.counts(),
        record_refused(10, 0)},
+      // Guards the mend: a chunk naming another slot moved its stars to that
+      // slot's right ascensions in silence.
+      {"chunk header that lies about its chunk", Form::kBytes, false,
+       [=](std::string& b) { b[static_cast<size_t>(chunk10) + 10] = 11; },
+       "****Bad chunk 10 of file {P}: chunk_number 11, should be 10", chunk_refused(10)},
+      {"18-byte chunk header that lies about its chunk", Form::kBytes, true,
+       [](std::string& b) { b[chunk_at(b, 0) + 10] = 1; }, "****Bad chunk 0 of file {P}: chunk_number 1, should be 0",
+       nothing()},
+      // Guard the mends of records out of their place, which were listed where
+      // they claimed to lie, or ended a walk or a slice early, in silence.
+      {"record RA below the record before it", Form::kBytes, false,
+       [=](std::string& b) {
+         const size_t r = record_at(b, 10, 3);
+         b[r] = b[r + 1] = b[r + 2] = static_cast<char>(0xFF);
+       },
+       "****Bad chunk 10 of file {P}: record 4 has RA ", record_refused(10, 4)},
+      {"record RA of 360 degrees or more", Form::kBytes, false,
+       [=](std::string& b) {
+         const size_t r = record_at(b, 77, 0);
+         b[r] = b[r + 1] = b[r + 2] = static_cast<char>(0xFF);
+       },
+       "****Bad chunk 77 of file {P}: record 0 has RA 1308622847 mas, 360 degrees or more", record_refused(77, 0)},
+      {"record SPD outside its zone", Form::kBytes, false,
+       [=](std::string& b) {
+         const size_t r = record_at(b, 10, 3);
+         b[r + 3] = b[r + 4] = static_cast<char>(0xFF);
+         b[r + 5] = static_cast<char>(static_cast<uint8_t>(b[r + 5]) | 0xF8);
+       },
+       "****Bad chunk 10 of file {P}: record 3 has SPD offset 2097151, beyond the zone's band of 1800000 mas",
+       record_refused(10, 3)},
+      {"18-byte record RA of 360 degrees or more", Form::kBytes, true,
+       [=](std::string& b) {
+         const size_t c = chunk_at(b, 0);
+         const size_t records = c + static_cast<size_t>(static_cast<uint8_t>(b[c + 8]) << 8 | static_cast<uint8_t>(b[c + 9]));
+         const size_t r = records + 18 * static_cast<size_t>(first_of(10) - 1);
+         b[r] = b[r + 1] = b[r + 2] = b[r + 3] = static_cast<char>(0xFF);
+       },
+       "****Bad chunk 0 of file {P}: record " + std::to_string(first_of(10) - 1) +
+           " has RA 4294967295 mas, 360 degrees or more",
+       std::nullopt},
       // Guards the mends of the numbering: these four were passed over in
       // silence, and the zone looked smaller or its stars misnumbered.
       {"first_number that breaks the numbering", Form::kBytes, false,

@@ -2,6 +2,7 @@
 // temporary folders.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,20 @@ struct TempDir {
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+
+// In a child process (a death test): holds the address space to what the
+// process uses now plus `slack` bytes.
+void hold_address_space(size_t slack);
+// The same with a little slack, then takes every byte malloc will still
+// give, so that the next request for memory is refused.
+void refuse_further_memory();
+
+// True in a build under AddressSanitizer, where no address-space limit can
+// be set.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_TEST_UNDER_ASAN 1
+#endif
+#endif

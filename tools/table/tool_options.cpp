@@ -1,5 +1,6 @@
 #include "tools/table/tool_options.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -34,6 +35,10 @@ int next_option(ArgCursor& cursor, const OptionSpec* option_rows, int count, con
   const char* arg = cursor.argv[cursor.next++];
   if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
     print_usage(stdout, synopsis, option_rows, count);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "****%s: can't write the usage text: %s\n", listing_tool_name, std::strerror(errno));
+      return kOptionsHelpUnwritten;
+    }
     return kOptionsHelp;
   }
   if (arg[0] != '-' || arg[1] == '\0') {
