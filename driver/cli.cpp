@@ -47,6 +47,9 @@ constexpr OptionSpec kOptions[] = {
     {'v', nullptr, ValueForm::kNone, set_verbose},
     {'w', "-whole", ValueForm::kNone, set_whole_sky},
     {'z', nullptr, ValueForm::kNextIfAny, set_zone_mode},
+    // Long options, only as written in full.
+    {'-', "--help", ValueForm::kNone, show_help},
+    {'-', "--version", ValueForm::kNone, show_version},
 };
 
 constexpr int kMaxBareArguments = 2;
@@ -54,7 +57,7 @@ constexpr int kMaxBareArguments = 2;
 const OptionSpec* find_option(const char* arg) {
   for (const OptionSpec& option : kOptions) {
     if (option.letter != arg[1]) continue;
-    if (option.exact != nullptr && strcmp(arg, option.exact) != 0) return nullptr;
+    if (option.exact != nullptr && strcmp(arg, option.exact) != 0) continue;
     return &option;
   }
   return nullptr;

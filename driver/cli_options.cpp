@@ -99,6 +99,16 @@ int show_usage(const char*, const char*, ArgCursor&, CommandLine&) {
   return ferror(stderr) ? kExitOptionError : kExitHelp;
 }
 
+int show_help(const char*, const char*, ArgCursor&, CommandLine&) {
+  out_printf("%s%s", kUsageText, kOptionSummary);
+  return kExitHelp;
+}
+
+int show_version(const char*, const char*, ArgCursor&, CommandLine&) {
+  out_printf("vorn %s\n", VORN_VERSION);
+  return kExitHelp;
+}
+
 int set_root(const char*, const char* value, ArgCursor&, CommandLine& cl) {
   // Without the entry the store would look in the default root instead.
   if (setenv("VORNroot", value, 1) != 0) {

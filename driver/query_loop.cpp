@@ -20,7 +20,19 @@ const char* const kPromptNames[] = {"Center", "VORN-ID", "VORN Zone"};
 
 [[noreturn]] void end_run() {
   store_close();
-  vorn_exit(0);
+  vorn_exit(catalogue_fault_count() != 0 ? kExitCatalogueFault : 0);
+}
+
+// Said once, after the first target that met a fault, when the catalogue
+// root holds no zone file at all: the root is then most likely not the
+// catalogue, and the user is told where it was looked for.
+void hint_catalogue_root() {
+  static bool hinted = false;
+  if (hinted || catalogue_fault_count() == 0 || !store_ready()) return;
+  hinted = true;
+  if (root_holds_zone_file()) return;
+  err_printf("****No zone file (z001.bin to z169.bin) in %s: name the catalogue folder with VORNroot or -R\n",
+             store.root);
 }
 
 // The 32 printable ASCII characters that are neither letters, digits nor blank.
@@ -150,6 +162,7 @@ void run_query_loop(CommandLine& cl) {
     }
     if (sort_keys[0] != nullptr) print_results();
     print_summary(tested);
+    hint_catalogue_root();
     if (flush_each_target) out_flush();
   }
   end_run();

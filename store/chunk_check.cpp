@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "output/out.h"
+#include "store/store_internal.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void bad_chunk(int slot, const char* format, ...) {
   vsnprintf(why, sizeof why, format, ap);
   va_end(ap);
   err_printf("****Bad chunk %d of file %s: %s\n", slot, store.path, why);
+  count_catalogue_fault();
 }
 
 int check_chunk(const uint8_t* bytes, int64_t extent, int record_length, int slot, ChunkLayout* out) {

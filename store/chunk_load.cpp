@@ -35,6 +35,7 @@ bool reserve_buffer(int64_t extent, int slot) {
   if (store.buffer == nullptr) {
     store.buffer_capacity = 0;
     err_printf("****Can't allocate %zu bytes for chunk %d, file: %s\n", capacity, slot, store.path);
+    count_catalogue_fault();
     return false;
   }
   store.buffer_capacity = capacity;
@@ -72,6 +73,7 @@ void report_short_chunk(int64_t got, int64_t extent, int err) {
   } else {
     err_printf("****Got %d/%d bytes, file: %s\n", static_cast<int>(got), static_cast<int>(extent), store.path);
   }
+  count_catalogue_fault();
 }
 
 // Index entries never decrease; one that does is damage, not an empty slot.
@@ -138,6 +140,7 @@ ChunkLoad place_chunk(int k, ChunkPlace* place) {
 bool file_holds(const ChunkPlace& p) {
   if (p.start < 0) {
     err_printf("****Can't move to %ld, file: %s\n", static_cast<long>(p.start), store.path);
+    count_catalogue_fault();
     return false;
   }
   if (p.extent > store.file_size - p.start) {
@@ -147,6 +150,7 @@ bool file_holds(const ChunkPlace& p) {
   if (p.extent > store.file_size - p.start) {
     int64_t held = store.file_size > p.start ? store.file_size - p.start : 0;
     err_printf("****Got %d/%d bytes, file: %s\n", static_cast<int>(held), static_cast<int>(p.extent), store.path);
+    count_catalogue_fault();
     return false;
   }
   return true;

@@ -2,7 +2,8 @@
 // a cone, a number range, a zone and a whole-sky target each say what they
 // refused and go on as the store's rules say: nothing crashes or hangs, every
 // message is a "****" line, and no damage passes in silence, so that a
-// damaged catalogue never looks like a smaller one.
+// damaged catalogue never looks like a smaller one: the run's status says
+// that it met a catalogue fault.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/query_loop.h"
 #include "e2e/hostile_catalogue.h"
 #include "store/store.h"
 #include "support/test_support.h"
@@ -79,8 +81,9 @@ struct Tables {
   int pm32, pm16, mag;
   int end() const { return 32 + 4 * pm32 + 2 * pm16 + 2 * mag; }
   std::string counts() const {
-    return "(" + std::to_string(pm32) + " pm_table32, " + std::to_string(pm16) + " pm_table16, " +
-           std::to_string(mag) + " mag_table entries)";
+    std::string text("(");
+    return text.append(std::to_string(pm32)).append(" pm_table32, ").append(std::to_string(pm16))
+        .append(" pm_table16, ").append(std::to_string(mag)).append(" mag_table entries)");
   }
 };
 Tables tables_of(const std::string& b, int k) {
@@ -131,7 +134,7 @@ Listing record_refused(int slot, int record) {
 }
 
 // Where the damaged file goes.
-enum class Form { kBytes, kDirectory, kNoPermission, kReadFails, kPipe };
+enum class Form { kBytes, kMissing, kDirectory, kNoPermission, kReadFails, kPipe };
 
 struct DamageCase {
   const char* name;
@@ -167,6 +170,8 @@ void place(const DamageCase& c, const std::string& root) {
       c.damage(bytes);
       write_file(path, bytes);
       break;
+    case Form::kMissing:
+      break;
     case Form::kDirectory:
       mkdir(path.c_str(), 0700);
       break;
@@ -198,7 +203,8 @@ void expect_targets(const DamageCase& c, const std::vector<std::string>& launche
     argv.insert(argv.end(), kTargetArgs[t].begin(), kTargetArgs[t].end());
     RunResult r = run_program(argv, "", {"VORNroot=" + root.path});
     const std::string what = std::string(c.name) + ", " + kTargetNames[t] + " target";
-    EXPECT_EQ(r.status, 0) << what;
+    // Guards the mend: a run that met a fault ended with status 0.
+    EXPECT_EQ(r.status, message.empty() ? 0 : kExitCatalogueFault) << what;
     if (message.empty()) {
       EXPECT_EQ(r.err, "") << what;
     } else {
@@ -387,6 +393,7 @@ std::vector<DamageCase> damage_cases() {
        "****Got " + std::to_string(f.bytes18.size() - 500) + "/" + std::to_string(f.bytes18.size() - 400) +
            " bytes, file: {P}",
        nothing()},
+      {"zone file missing", Form::kMissing, false, nullptr, "****{P}: No such file or directory", nothing()},
       {"zone file is a directory", Form::kDirectory, false, nullptr, "****{P}: Is a directory", nothing()},
       // Guards the mend: a pipe with no writer held the run in open() for ever.
       {"zone file is a pipe nobody writes to", Form::kPipe, false, nullptr,

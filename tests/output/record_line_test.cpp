@@ -99,8 +99,11 @@ std::string conv(const char* format, int value) {
   return buf;
 }
 std::string tenths(const char* format, int value) {
-  std::string s = conv(format, value);
-  s.insert(s.size() - 1, ".");
+  // The digits with a point before the last one.
+  const std::string digits = conv(format, value);
+  std::string s = digits.substr(0, digits.size() - 1);
+  s += '.';
+  s += digits.back();
   return s;
 }
 std::string editor_text(int n, const char* buf) { return std::string(buf, static_cast<size_t>(n)); }

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kStatusUsage = 1;
-constexpr int kStatusOutput = 3;  // as vorn-chart's main gives it
+constexpr int kStatusOutput = 3;
 // Below this the magnitude key and the scale bar under the plot run into
 // each other.
 constexpr int kMinSize = 300;

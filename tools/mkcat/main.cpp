@@ -30,7 +30,8 @@ const char kUsage[] =
     "  -s SEED   seed of the pseudo-random values, an unsigned integer (default 1)\n"
     "  -q        no progress bar (it is shown only when standard output and\n"
     "            standard error are both terminals)\n"
-    "  -h        this text\n"
+    "  -h, --help  this text\n"
+    "  --version   the version of the program\n"
     "With --check, reads the zone files in DIR (all 169, or those of -z) and\n"
     "reports, zone by zone, whether header, chunk index, chunk headers, star\n"
     "numbers, RA order, positions and escape codes are sound and whether every\n"
@@ -44,6 +45,14 @@ const char kUsage[] =
 constexpr char kCheckOption[] = "--check";
 constexpr char kManifestOption[] = "--write-manifest";
 constexpr int kStatusUnsound = 2;
+
+// The text --help or --version asked for, on standard output; a write error
+// is a failure, so that a script does not take the text as given.
+int print_text(const char* text) {
+  if (fputs(text, stdout) >= 0 && fflush(stdout) == 0 && !ferror(stdout)) return 0;
+  fprintf(stderr, "****vorn-mkcat: cannot write the output: %s\n", strerror(errno));
+  return 1;
+}
 
 int usage_error(const char* what, const char* value) {
   fprintf(stderr, "****vorn-mkcat: %s: %s\n%s", what, value, kUsage);
@@ -60,9 +69,12 @@ int main(int argc, char** argv) {
   bool manifest = false;
   bool options_ended = false;
   for (int i = 0; i < argc; ++i) {
-    if (i > 0 && !options_ended && strcmp(argv[i], kCheckOption) == 0) {
+    const bool option = i > 0 && !options_ended;
+    if (option && strcmp(argv[i], "--help") == 0) return print_text(kUsage);
+    if (option && strcmp(argv[i], "--version") == 0) return print_text("vorn-mkcat " VORN_VERSION "\n");
+    if (option && strcmp(argv[i], kCheckOption) == 0) {
       check = true;
-    } else if (i > 0 && !options_ended && strcmp(argv[i], kManifestOption) == 0) {
+    } else if (option && strcmp(argv[i], kManifestOption) == 0) {
       manifest = true;
     } else {
       options_ended = options_ended || (i > 0 && strcmp(argv[i], "--") == 0);
@@ -98,12 +110,7 @@ int main(int argc, char** argv) {
         quiet = true;
         break;
       case 'h':
-        fputs(kUsage, stdout);
-        if (fflush(stdout) != 0 || ferror(stdout)) {
-          fprintf(stderr, "****vorn-mkcat: can't write the usage text: %s\n", strerror(errno));
-          return 1;
-        }
-        return 0;
+        return print_text(kUsage);
       default:
         fputs(kUsage, stderr);
         return 1;
