@@ -8,7 +8,9 @@
 #include <string>
 
 #include "driver/cli_options.h"
-#include "output/out.h"
+#include "core/console.h"
+
+namespace vorn {
 
 namespace {
 
@@ -156,3 +158,5 @@ int derive_catalogue_root(const CommandLine& cl) {
   }
   return 0;
 }
+
+}  // namespace vorn

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace vorn {
+
 constexpr int kLineSize = 16384;  // 16383 characters and a terminating NUL
 
 struct CommandLine {
@@ -44,3 +46,5 @@ int derive_catalogue_root(const CommandLine& cl);
 // The whole start-up: no-argument usage, signal handlers, options, catalogue
 // root, active rows; then the query loop. Returns the exit status.
 int vorn_main(int argc, char** argv);
+
+}  // namespace vorn

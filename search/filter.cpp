@@ -5,10 +5,13 @@
 
 #include <cmath>
 
-#include "driver/convert.h"
-#include "driver/settings.h"
-#include "output/format.h"
+#include "core/convert.h"
+#include "core/run_state.h"
+#include "core/settings.h"
+#include "core/settings.h"
 #include "search/geometry.h"
+
+namespace vorn {
 
 namespace {
 
@@ -101,3 +104,5 @@ int filter_record(StarRecord* rec) {
   }
   return 1;
 }
+
+}  // namespace vorn

@@ -11,13 +11,17 @@
 // messages and failures; but no record is read, so a record whose escape
 // code indexes no table entry, or one out of its place, is counted there
 // like any other. It stops before a chunk whose numbers start inside the
-// range again, which the walk then decodes. What a header says is kept with its cached zone, so a later
-// walk passes that chunk, or that whole zone, without reading it again.
+// range again, which the walk then decodes. What a header says is kept with
+// its cached zone, so a later walk passes that chunk, or that whole zone,
+// without reading it again.
 #include <algorithm>
 
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "store/store_internal.h"
 #include "store/zone_cache.h"
+
+namespace vorn {
 
 namespace {
 
@@ -79,7 +83,11 @@ int32_t skip_records_above(int32_t max, bool* failed) {
   int pending = -1;
   int slot = store.chunk + 1;
   for (;;) {
-    check_signal();
+    if (signal_pending()) {
+      run_fault(Status::kInterrupted);
+      *failed = true;
+      return passed;
+    }
     slot = next_filled_slot(slot);
     if (slot >= kChunkSlots) {
       summarize_open_zone();
@@ -138,3 +146,5 @@ int32_t skip_records_above(int32_t max, bool* failed) {
   store.cursor = store.records_length;
   return passed;
 }
+
+}  // namespace vorn

@@ -88,7 +88,7 @@ if [[ $fresh == 1 ]]; then
   echo "$(wc -l <"$work/stars.csv") stars; loading SQLite" >&2
   # Positions are made exactly as vorn makes them from the integer mas, so
   # that the peers measure the same distances.
-  sqlite3 "$work/stars.db" <<EOF
+  sqlite3 "$work/stars.db" >/dev/null <<EOF
 PRAGMA journal_mode = OFF;
 PRAGMA synchronous = OFF;
 CREATE TABLE staging(id INTEGER, ra_mas INTEGER, spd_mas INTEGER);

@@ -9,12 +9,15 @@
 #include <sstream>
 
 #include "driver/cli.h"
-#include "driver/parse.h"
-#include "driver/settings.h"
+#include "core/parse.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "output/format.h"
 #include "search/filter.h"
 #include "search/geometry.h"
 #include "tools/mkcat/generator.h"
+
+namespace vorn {
 
 const std::vector<int> kFixtureZones = {1, 2, 3, 4, 12, 13, 59, 60, 61, 62, 63, 169};
 
@@ -156,3 +159,5 @@ std::map<int32_t, std::string> reference_cone(const std::vector<std::string>& ar
   geometry = GeometryState{};
   return out;
 }
+
+}  // namespace vorn

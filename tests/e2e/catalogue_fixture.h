@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/record.h"
+#include "core/record.h"
 #include "support/test_support.h"
+
+namespace vorn {
 
 // Zones written by the generator (default configuration): 1-4 hold 18-byte
 // records near the pole, 12 begins and 13 ends with empty chunks, 59-63 are
@@ -45,3 +47,5 @@ std::map<int32_t, std::string> lines_by_number(const std::vector<std::string>& r
 // way vorn reads them: star number -> the distance (or x and y with -e x)
 // text that vorn must print.
 std::map<int32_t, std::string> reference_cone(const std::vector<std::string>& args, const std::string& centre);
+
+}  // namespace vorn

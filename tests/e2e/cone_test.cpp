@@ -10,6 +10,8 @@
 
 #include "e2e/catalogue_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 struct Centre {
@@ -195,3 +197,5 @@ TEST(Cones, ThePositionStylesShowTheSameStars) {
 }
 
 }  // namespace
+
+}  // namespace vorn

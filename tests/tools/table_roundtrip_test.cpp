@@ -12,6 +12,8 @@
 #include "support/test_support.h"
 #include "tools/listing_samples.h"
 
+namespace vorn {
+
 namespace {
 
 using samples::lines;
@@ -97,3 +99,5 @@ TEST(TableRoundTrip, AstropyReadsEveryFormatBackWithTheSameValues) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -1,5 +1,7 @@
 #include "tools/table/columns.h"
 
+namespace vorn {
+
 const ColumnInfo kColumns[kColumnCount] = {
     {"target_kind", "char", "*", nullptr, "meta.code",
      "Kind of target: center (cone or box), number, zone or whole", -1},
@@ -42,3 +44,5 @@ const ColumnInfo kColumns[kColumnCount] = {
     {"y", "double", nullptr, "arcsec", "pos.cartesian.y",
      "Tangent-plane projection towards North about the target centre", 2},
 };
+
+}  // namespace vorn

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace vorn {
+
 namespace {
 
 LineKind kind_of(const std::string& line) {
@@ -81,3 +83,5 @@ bool next_listing_line(ListingReader& r, ListingLine* out) {
   }
   return true;
 }
+
+}  // namespace vorn

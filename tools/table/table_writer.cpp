@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace vorn {
+
 namespace {
 
 // Output is gathered and written in pieces of this size.
@@ -172,3 +174,5 @@ int writer_end(TableWriter& w) {
   }
   return 0;
 }
+
+}  // namespace vorn
