@@ -73,6 +73,7 @@ int store_hold_records(int32_t from, int32_t to) {
 
 int hold_next_records() {
   const int32_t from = store.cursor;
+  if (store.next_fetch > 0) return store_hold_records(from, from + store.record_length + take_next_fetch());
   const int32_t step = std::max(store.fetch_step, kFirstFetchBytes);
   store.fetch_step = step <= store.records_length / 2 ? 2 * step : store.records_length;
   return store_hold_records(from, from + std::max(step, static_cast<int32_t>(store.record_length)));

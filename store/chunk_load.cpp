@@ -22,6 +22,9 @@ constexpr int64_t kBufferStepMask = 0xFFFF;
 // side tables (at most 2072 bytes) always fit, and the first records with
 // them.
 constexpr int64_t kHeadBytes = 4096;
+// Bytes read first when only the header and side tables are wanted: tables
+// that run on past them are read in a second step.
+constexpr int64_t kTablesBytes = 512;
 
 // Room for `extent` bytes in the chunk buffer; false after a message when it
 // cannot be had.
@@ -94,7 +97,18 @@ ChunkLoad load_chunk(int k, ChunkRead how) {
   return load_chunk_untraced(k, how);
 }
 
-ChunkLoad load_chunk_untraced(int k, ChunkRead how) {
+namespace {
+
+// Where the chunk that serves slot k lies in the open zone.
+struct ChunkPlace {
+  int slot;
+  int64_t start;
+  int64_t extent;
+};
+
+// The checks that come before any byte of slot k is read: the zone, the slot,
+// its index entries (an empty slot of an 18-byte zone is served by chunk 0).
+ChunkLoad place_chunk(int k, ChunkPlace* place) {
   if (store.zone <= 0 || k < 0 || k > kLastLookupSlot) return kChunkAbsent;
   const int32_t* index = store.header.chunk_offsets;
   int64_t start = index[k];
@@ -115,52 +129,107 @@ ChunkLoad load_chunk_untraced(int k, ChunkRead how) {
       return kChunkAbsent;
     }
   }
-  if (k == store.chunk) {
-    if (how == kReadWhole && store_hold_records(0, store.records_length) != 0) return kChunkFailed;
-    return kChunkLoaded;
-  }
+  *place = {k, start, extent};
+  return kChunkLoaded;
+}
 
-  // Chunks are read at their positions without moving the file; a position
-  // the file could not be moved to is refused as a failed move.
-  if (start < 0) {
-    err_printf("****Can't move to %ld, file: %s\n", static_cast<long>(start), store.path);
+// Whether the file holds the chunk's bytes, after a message when it does not.
+// Chunks are read at their positions without moving the file; a position the
+// file could not be moved to is refused as a failed move. A chunk that would
+// run past the end of the file is refused before anything is allocated for
+// it: an index entry may claim any size. The size known from the open is
+// asked again before a refusal, in case the file grew.
+bool file_holds(const ChunkPlace& p) {
+  if (p.start < 0) {
+    err_printf("****Can't move to %ld, file: %s\n", static_cast<long>(p.start), store.path);
     count_catalogue_fault();
-    return kChunkFailed;
+    return false;
   }
-  // A chunk that would run past the end of the file is refused before its
-  // buffer is allocated: an index entry may claim any size. The size known
-  // from the open is asked again before a refusal, in case the file grew.
-  if (extent > store.file_size - start) {
+  if (p.extent > store.file_size - p.start) {
     struct stat st;
     if (fstat(store.fd, &st) == 0) store.file_size = st.st_size;
   }
-  if (extent > store.file_size - start) {
-    int64_t held = store.file_size > start ? store.file_size - start : 0;
-    clear_chunk_state();
-    err_printf("****Got %d/%d bytes, file: %s\n", static_cast<int>(held), static_cast<int>(extent), store.path);
+  if (p.extent > store.file_size - p.start) {
+    int64_t held = store.file_size > p.start ? store.file_size - p.start : 0;
+    err_printf("****Got %d/%d bytes, file: %s\n", static_cast<int>(held), static_cast<int>(p.extent), store.path);
     count_catalogue_fault();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ChunkLoad load_chunk_untraced(int k, ChunkRead how) {
+  ChunkPlace p;
+  const ChunkLoad placed = place_chunk(k, &p);
+  if (placed != kChunkLoaded) return placed;
+  if (p.slot == store.chunk) {
+    if (how == kReadWhole && store_hold_records(0, store.records_length) != 0) return kChunkFailed;
+    return kChunkLoaded;
+  }
+  if (!file_holds(p)) {
+    if (p.start >= 0) clear_chunk_state();
     return kChunkFailed;
   }
   // From here on the buffer is overwritten: any failure leaves no chunk loaded.
   clear_chunk_state();
-  if (!reserve_buffer(extent, k)) return kChunkFailed;
+  if (!reserve_buffer(p.extent, p.slot)) return kChunkFailed;
   FENCE_BYTES(store.buffer, store.buffer_capacity);
-  const int64_t first_read = how == kReadWhole ? extent : std::min(extent, kHeadBytes);
+  int64_t first_read = p.extent;
+  if (how != kReadWhole) first_read = std::min(p.extent, how == kReadHead ? kHeadBytes : kTablesBytes);
   OPEN_BYTES(store.buffer, static_cast<size_t>(first_read));
-  ssize_t got = store_read_at(store.fd, store.buffer, static_cast<size_t>(first_read), start);
+  ssize_t got = store_read_at(store.fd, store.buffer, static_cast<size_t>(first_read), p.start);
   // A head read short means a chunk read short. The rest of the chunk was
   // checked against the file's size above; should the file have been cut
   // short since it was opened, the read of those records reports it.
   if (got != first_read) {
-    report_short_chunk(got, extent, errno);
+    report_short_chunk(got, p.extent, errno);
     return kChunkFailed;
   }
   ChunkLayout layout;
-  if (check_chunk(store.buffer, extent, store.record_length, k, &layout) != 0) return kChunkFailed;
-  store.chunk_start = start;
-  store.chunk_extent = static_cast<int32_t>(extent);
-  derive_chunk_state(layout, k, first_read);
-  check_chunk_numbering(k, store.first_number, store.last_number);
+  if (check_chunk(store.buffer, p.extent, store.record_length, p.slot, &layout) != 0) return kChunkFailed;
+  if (layout.records_offset > first_read) {
+    // Side tables longer than the first read; check_chunk has put them
+    // inside the chunk.
+    const int64_t rest = layout.records_offset - first_read;
+    OPEN_BYTES(store.buffer + first_read, static_cast<size_t>(rest));
+    got = store_read_at(store.fd, store.buffer + first_read, static_cast<size_t>(rest), p.start + first_read);
+    if (got != rest) {
+      report_short_chunk(got < 0 ? got : first_read + got, p.extent, errno);
+      return kChunkFailed;
+    }
+    first_read = layout.records_offset;
+  }
+  store.chunk_start = p.start;
+  store.chunk_extent = static_cast<int32_t>(p.extent);
+  derive_chunk_state(layout, p.slot, first_read);
+  check_chunk_numbering(p.slot, store.first_number, store.last_number);
+  return kChunkLoaded;
+}
+
+ChunkLoad count_chunk(int k, ChunkCount* out) {
+  ChunkPlace p;
+  const ChunkLoad placed = place_chunk(k, &p);
+  if (placed != kChunkLoaded) return placed;
+  if (p.slot == store.chunk) {
+    *out = {p.slot, store.first_number, store.records_length / store.record_length};
+    return kChunkLoaded;
+  }
+  if (!file_holds(p)) return kChunkFailed;
+  // A chunk too short for its header is refused by check_chunk, as a load
+  // refuses it, not by a read past its end.
+  uint8_t header[kChunkHeaderBytes];
+  const int64_t wanted = std::min<int64_t>(p.extent, kChunkHeaderBytes);
+  ssize_t got = store_read_at(store.fd, header, static_cast<size_t>(wanted), p.start);
+  if (got != wanted) {
+    report_short_chunk(got, p.extent, errno);
+    return kChunkFailed;
+  }
+  ChunkLayout layout;
+  if (check_chunk(header, p.extent, store.record_length, p.slot, &layout) != 0) return kChunkFailed;
+  check_chunk_numbering(p.slot, layout.first_number, layout.first_number + layout.record_count - 1);
+  *out = {p.slot, layout.first_number, layout.record_count};
   return kChunkLoaded;
 }
 

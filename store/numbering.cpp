@@ -9,6 +9,7 @@
 #include "core/console.h"
 #include "store/chunk_check.h"
 #include "store/store_internal.h"
+#include "store/zone_cache.h"
 
 namespace vorn {
 
@@ -44,7 +45,16 @@ NumberSpan chunk_span(int k) {
   return {true, true, first, first + (chunk_length - records_offset) / store.record_length - 1};
 }
 
-NumberSpan span_of(int k) { return k == store.numbering.last_checked.slot ? store.numbering.last_checked.span : chunk_span(k); }
+// A chunk whose header a walk has counted (the zone cache) needs no file
+// access either.
+NumberSpan span_of(int k) {
+  if (k == store.numbering.last_checked.slot) return store.numbering.last_checked.span;
+  const SlotSummary* s = open_zone_slot(k);
+  if (s != nullptr && s->state == SlotSummary::kCounted && s->slot == k) {
+    return {true, true, s->first_number, static_cast<int64_t>(s->first_number) + s->count - 1};
+  }
+  return chunk_span(k);
+}
 
 int64_t zone_first_star() { return zone_start[store.zone - 1]; }
 int64_t zone_last_star() { return zone_start[store.zone] - 1; }

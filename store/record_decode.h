@@ -137,25 +137,6 @@ inline bool record_in_place(uint32_t ra_key, uint32_t spd_offset, uint32_t previ
          (ra_key >= previous_key);
 }
 
-// The index of the first record from `from` on that the walk refuses (an
-// escape code that indexes no table entry, or a record out of its place), or
-// the chunk's record count; the chunk's records are all held.
-inline int32_t first_bad_record(int32_t from) {
-  const int r = store.record_length;
-  const int skip = r - kRecordLength17;
-  const int32_t count = store.records_length / r;
-  const uint8_t* p = store.records + static_cast<int64_t>(from) * r;
-  uint32_t previous = from > 0 ? ra_key_at(p - r, r) : 0;
-  for (int32_t i = from; i < count; ++i, p += r) {
-    const uint32_t key = ra_key_at(p, r);
-    if (!record_decodes(p + skip, store.tables) || !record_in_place(key, packed::spd_offset(p + skip), previous)) {
-      return i;
-    }
-    previous = key;
-  }
-  return count;
-}
-
 // Reports the record at byte offset `at` of the loaded chunk that is not in
 // its place (see record_in_place); the walk then fails as on a bad escape.
 void report_out_of_place(int32_t at, uint32_t previous_key);

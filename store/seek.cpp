@@ -11,6 +11,9 @@ namespace {
 // Each chunk before a star's own adds its header and side tables in front of
 // the star's record; the guess allows two records' worth per chunk.
 constexpr int kAllowanceRecordsPerChunk = 2;
+// The records read after a star's own by the first read after a positioning
+// by number: the next star, which ends a number target.
+constexpr int kRecordsAfterNumberSeek = 1;
 
 bool loaded_chunk_holds(int32_t n) {
   return store.chunk >= 0 && store.first_number <= n && n <= store.last_number;
@@ -27,9 +30,9 @@ ChunkLoad guess_chunk(int32_t n, int zone_index) {
   int k = search_ints(index, kIndexEntries, static_cast<int32_t>(e));
   if (k < 0 || k >= kIndexEntries - 1) return kChunkAbsent;
   if (index[k + 1] - e < static_cast<int64_t>(kAllowanceRecordsPerChunk) * r * k) ++k;
-  ChunkLoad got = load_chunk(k);
+  ChunkLoad got = load_chunk(k, kReadTables);
   if (got != kChunkLoaded) return got;
-  if (n > store.last_number) got = load_chunk(k + 1);
+  if (n > store.last_number) got = load_chunk(k + 1, kReadTables);
   return got;
 }
 
@@ -49,7 +52,7 @@ ChunkLoad find_chunk_by_numbers(int32_t n) {
   int hi = count - 1;
   while (lo < hi) {
     int mid = lo + (hi - lo + 1) / 2;
-    ChunkLoad got = load_chunk(filled[mid]);
+    ChunkLoad got = load_chunk(filled[mid], kReadTables);
     if (got != kChunkLoaded) return got;
     if (store.first_number <= n) {
       lo = mid;
@@ -57,7 +60,7 @@ ChunkLoad find_chunk_by_numbers(int32_t n) {
       hi = mid - 1;
     }
   }
-  return load_chunk(filled[lo]);
+  return load_chunk(filled[lo], kReadTables);
 }
 
 }  // namespace
@@ -73,7 +76,7 @@ int seek_number(int32_t n) {
   // costs no trace line either.
   if (store.zone != z + 1 && vorn_zopen(z + 1) != 0) return -1;
   if (!loaded_chunk_holds(n)) {
-    ChunkLoad got = store.record_length == kRecordLength18 ? load_chunk(0) : guess_chunk(n, z);
+    ChunkLoad got = store.record_length == kRecordLength18 ? load_chunk(0, kReadTables) : guess_chunk(n, z);
     if (got == kChunkFailed) return -1;
     // A valid star number is never refused for the guess alone: when it
     // missed, the chunk is looked for by its first numbers.
@@ -94,6 +97,12 @@ int seek_number(int32_t n) {
     }
   }
   store.cursor = (n - store.first_number) * store.record_length;
+  // A star-number target reads its star and the one after it, which lies
+  // above its range (and the walk the one before, to check the RA order); a
+  // range goes on to read further, as much again each time.
+  if (!records_held(store.cursor, store.cursor + store.record_length)) {
+    store.next_fetch = kRecordsAfterNumberSeek * store.record_length;
+  }
   return 0;
 }
 

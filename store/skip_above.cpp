@@ -1,19 +1,23 @@
-// Passing the records of a walk that can only be rejected for their star
-// numbers, without decoding them.
+// Counting the records of a walk that can only be rejected for their star
+// numbers, from the chunk headers.
 //
 // A star-number target read from the input goes on testing records to the
 // end of the scan scope after the last wanted one: the catalogue's numbers
 // rise along the walk, so every further record lies above the wanted range.
-// Those records are counted, not decoded. The walk still moves exactly as
-// next_record moves it, with the same trace lines, messages and failures,
-// and stops before any record it cannot vouch for: a chunk whose numbers
-// start inside the range, or a record that next_record refuses (an escape
-// code that indexes no table entry, a record out of its place). What a whole-chunk load learns about a
-// chunk is kept with its cached zone, so a later walk passes that chunk,
-// or that whole zone, without reading it again.
+// Its summary needs only how many there are, and each chunk's header says
+// that. The walk still moves as next_record moves it, through the same zones
+// and chunks, with the same trace lines, and each chunk's header passes the
+// checks of a load (its extent, its fields, the numbering), with the same
+// messages and failures; but no record is read, so a record whose escape
+// code indexes no table entry, or one out of its place, is counted there
+// like any other. It stops before a chunk whose numbers start inside the
+// range again, which the walk then decodes. What a header says is kept with
+// its cached zone, so a later walk passes that chunk, or that whole zone,
+// without reading it again.
+#include <algorithm>
+
 #include "core/console.h"
 #include "core/run_state.h"
-#include "store/record_decode.h"
 #include "store/store_internal.h"
 #include "store/zone_cache.h"
 
@@ -21,17 +25,15 @@ namespace vorn {
 
 namespace {
 
-// Learns the summary of a chunk that is loaded with all its records held.
-void note_summary(SlotSummary* summary, int32_t bad) {
+void note_summary(SlotSummary* summary, const ChunkCount& c) {
   if (summary == nullptr) return;
-  const int32_t count = store.records_length / store.record_length;
-  summary->state = bad == count ? SlotSummary::kClean : SlotSummary::kBadRecord;
-  summary->slot = store.chunk;
-  summary->first_number = store.first_number;
-  summary->count = count;
+  summary->state = SlotSummary::kCounted;
+  summary->slot = c.slot;
+  summary->first_number = c.first_number;
+  summary->count = c.count;
 }
 
-// The zone's own summary, once every chunk of it has a clean one.
+// The zone's own summary, once every chunk of it has one.
 void summarize_open_zone() {
   CachedZone* zone = open_cached_zone();
   if (zone == nullptr || zone->summarized) return;
@@ -40,7 +42,7 @@ void summarize_open_zone() {
   int32_t last = -1;
   for (int slot = next_filled_slot(0); slot < kChunkSlots; slot = next_filled_slot(slot + 1)) {
     const SlotSummary& s = zone->slots[slot];
-    if (s.state != SlotSummary::kClean) return;
+    if (s.state != SlotSummary::kCounted) return;
     total += s.count;
     if (s.count > 0 && s.first_number < lowest) lowest = s.first_number;
     last = s.slot;
@@ -62,41 +64,20 @@ const CachedZone* passable_zone(int n, int32_t max) {
   return zone;
 }
 
-// The rest of the loaded chunk, from the cursor: its numbers rise from one
-// above max. Returns how many of its records decode, leaving the cursor on
-// the first that does not (or at the end); -1 when they cannot be read.
-int32_t pass_rest_of_chunk() {
-  const int r = store.record_length;
-  const int32_t from = store.cursor / r;
-  const int32_t count = store.records_length / r;
-  if (from >= count) return 0;
-  SlotSummary* summary = open_zone_slot(store.chunk);
-  int32_t bad = count;
-  if (summary == nullptr || summary->state != SlotSummary::kClean) {
-    if (store_hold_records(0, store.records_length) != 0) return -1;
-    bad = first_bad_record(0);
-    note_summary(summary, bad);
-    if (bad < from) bad = first_bad_record(from);
-  }
-  store.cursor = bad * r;
-  return bad - from;
-}
-
 }  // namespace
 
 int32_t skip_records_above(int32_t max, bool* failed) {
   *failed = false;
   if (store.zone <= 0 || store.chunk < 0) return 0;
-  int32_t passed = pass_rest_of_chunk();
-  if (passed < 0) {
-    *failed = true;
-    return 0;
-  }
-  if (store.cursor < store.records_length) return passed;  // a record next_record refuses
+  const int r = store.record_length;
+  const int32_t held = store.records_length / r;
+  note_summary(open_zone_slot(store.chunk), {store.chunk, store.first_number, held});
+  int32_t passed = held - std::min(store.cursor / r, held);
+  store.cursor = store.records_length;
   const int scope = settings.scan_scope;
   if (scope == kScopeChunk) return passed;
 
-  // Chunks passed on their summaries are not loaded; `pending` is the last of
+  // Chunks passed on their headers are not loaded; `pending` is the last of
   // them in the open zone, loaded at the end so that the store stands where
   // next_record would have left it.
   int pending = -1;
@@ -120,54 +101,49 @@ int32_t skip_records_above(int32_t max, bool* failed) {
       }
       // The last zone is opened even when it could be passed: the walk ends
       // in it, with its last chunk loaded.
-      if (const CachedZone* last = next == kZoneCount ? passable_zone(next, max) : nullptr) {
-        if (vorn_zopen(next) != 0) {
-          *failed = true;
-          return passed;
-        }
+      const CachedZone* last = next == kZoneCount ? passable_zone(next, max) : nullptr;
+      if (vorn_zopen(next) != 0) {
+        *failed = true;
+        return passed;
+      }
+      if (last != nullptr) {
         passed += last->total;
         pending = last->last_chunk;
         break;
       }
       pending = -1;
-      if (vorn_zopen(next) != 0) {
-        *failed = true;
-        return passed;
-      }
       slot = 0;
       continue;
     }
     SlotSummary* summary = open_zone_slot(slot);
-    if (summary != nullptr && summary->state == SlotSummary::kClean &&
-        (summary->count == 0 || summary->first_number > max)) {
-      trace_read_chunk(slot);
-      passed += summary->count;
-      pending = summary->slot;
-      slot = summary->slot + 1;
-      continue;
+    ChunkCount c;
+    trace_read_chunk(slot);
+    if (summary != nullptr && summary->state == SlotSummary::kCounted) {
+      c = {summary->slot, summary->first_number, summary->count};
+    } else {
+      if (count_chunk(slot, &c) != kChunkLoaded) {
+        *failed = true;
+        return passed;
+      }
+      note_summary(summary, c);
     }
-    pending = -1;
-    if (load_chunk(slot, kReadWhole) != kChunkLoaded) {
-      *failed = true;
-      return passed;
-    }
-    const int32_t bad = first_bad_record(0);
-    note_summary(summary, bad);
     // A chunk whose numbers start at or below max is left to the walk, from
     // its first record.
-    if (store.records_length > 0 && store.first_number <= max) return passed;
-    passed += bad;
-    store.cursor = bad * store.record_length;
-    if (store.cursor < store.records_length) return passed;
-    slot = store.chunk + 1;
+    if (c.count > 0 && c.first_number <= max) {
+      if (load_chunk_untraced(c.slot, kReadWhole) != kChunkLoaded) *failed = true;
+      return passed;
+    }
+    passed += c.count;
+    pending = c.slot;
+    slot = c.slot + 1;
   }
   if (pending >= 0 && pending != store.chunk) {
-    if (load_chunk_untraced(pending, kReadHead) != kChunkLoaded) {
+    if (load_chunk_untraced(pending, kReadTables) != kChunkLoaded) {
       *failed = true;
       return passed;
     }
-    store.cursor = store.records_length;
   }
+  store.cursor = store.records_length;
   return passed;
 }
 

@@ -45,11 +45,11 @@ struct ChunkTables {
   const uint8_t* mag_table;    // after pm_table16
 };
 
-// What a walk learnt about one chunk slot of a cached zone when it loaded
-// the chunk whole: enough to pass the chunk again without reading it.
+// What a walk learnt about one chunk slot of a cached zone from the header
+// of its chunk: enough to pass the chunk again without reading it.
 struct SlotSummary {
-  enum State : uint8_t { kUnknown, kClean, kBadRecord };
-  State state = kUnknown;   // kClean: every record decodes
+  enum State : uint8_t { kUnknown, kCounted };
+  State state = kUnknown;   // kCounted: the header passed the checks of a load
   int32_t slot = 0;         // the chunk that serves the slot (0 in an 18-byte zone)
   int32_t first_number = 0;
   int32_t count = 0;        // whole records
@@ -61,7 +61,7 @@ struct CachedZone {
   ZoneHeader header;
   uint8_t record_length = 0;
   SlotSummary slots[kChunkSlots];
-  // The whole zone, once every non-empty slot has a clean summary: its
+  // The whole zone, once every non-empty slot has a summary: its
   // records, the lowest first number of its chunks that hold any, and the
   // chunk a walk through the zone ends on.
   bool summarized = false;
@@ -119,6 +119,7 @@ struct StoreState {
   int32_t held_from;
   int32_t held_to;
   int32_t fetch_step;        // bytes of the next forward read of a walk
+  int32_t next_fetch;        // when above 0, bytes the next read of a walk takes past the record it needs, once
   int32_t read_ahead_ra;     // see store_read_ahead_to; -1 when none
   uint8_t record_length;     // 17 or 18, from the zone's header
   int32_t first_number;      // star number of the loaded chunk's first record

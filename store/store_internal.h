@@ -18,8 +18,10 @@ enum ChunkLoad {
 };
 
 // How much of a chunk a load reads at once: its head (header, side tables
-// and the first records), or all of it for a walk through the whole chunk.
-enum ChunkRead { kReadHead, kReadWhole };
+// and the first records), its header and side tables alone (a positioning
+// by number reads its star's record apart), or all of it for a walk through
+// the whole chunk.
+enum ChunkRead { kReadHead, kReadTables, kReadWhole };
 
 // read_chunk with the two kinds of failure told apart.
 ChunkLoad load_chunk(int k, ChunkRead how = kReadHead);
@@ -31,8 +33,30 @@ ChunkLoad load_chunk(int k, ChunkRead how = kReadHead);
 int32_t locate_ra_key(uint32_t t);
 
 // Reads the records that follow the ones a walk holds, more at each call
-// along the same chunk. Returns 0, or -1 as store_hold_records.
+// along the same chunk (after a positioning by number, first only the few
+// that a number target reads). Returns 0, or -1 as store_hold_records.
 int hold_next_records();
+
+// The bytes that a positioning asked the walk's next read to take past the
+// record it needs (0 when none: the walk's own steps), and the request is gone.
+inline int32_t take_next_fetch() {
+  const int32_t bytes = store.next_fetch;
+  store.next_fetch = 0;
+  return bytes;
+}
+
+// What the header of the chunk serving a slot says about its records.
+struct ChunkCount {
+  int slot;              // the chunk that serves the slot (0 in an 18-byte zone)
+  int32_t first_number;
+  int32_t count;         // whole records
+};
+
+// Reads and checks the header of the chunk serving slot k of the open zone,
+// with the checks, messages and numbering check of a load, but neither its
+// side tables nor its records: the loaded chunk stays as it was. The same
+// outcomes as load_chunk_untraced.
+ChunkLoad count_chunk(int k, ChunkCount* out);
 
 // The trace line of a chunk load (verbose runs).
 void trace_read_chunk(int k);

@@ -62,6 +62,7 @@ void clear_chunk_state() {
   store.held_from = 0;
   store.held_to = 0;
   store.fetch_step = 0;
+  store.next_fetch = 0;
 }
 
 bool store_ready() { return store.root != nullptr; }

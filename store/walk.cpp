@@ -52,7 +52,7 @@ int take_record(StarRecord* rec) {
   const int32_t to = store.cursor + store.record_length;
   if (!records_held(from, to)) {
     const bool continues = from >= store.held_from && store.cursor <= store.held_to;
-    if ((continues ? hold_next_records() : store_hold_records(from, to)) != 0) return -1;
+    if ((continues ? hold_next_records() : store_hold_records(from, to + take_next_fetch())) != 0) return -1;
   }
   return take_held_record(rec, previous_key());
 }

@@ -214,6 +214,43 @@ TEST_F(SeekTest, AStarMissingFromItsZoneFileIsReportedWithTheChunkRange) {
   EXPECT_EQ(p.err, want);
 }
 
+// A positioning by number reads a chunk's header and side tables first and
+// its star's records apart. Side tables that run on past that first read are
+// read in a second step: with pm_table32 grown to 255 entries, the tables
+// of an 18-byte zone end past byte 1000, and every star still decodes by
+// number, escapes included, and so does a walk through the chunk.
+TEST_F(SeekTest, FindsStarsBehindSideTablesLongerThanTheFirstRead) {
+  TempDir dir;
+  write_zones(GenConfig{}, {169}, dir.path);
+  const std::string path = dir.path + "/z169.bin";
+  std::string bytes = read_file(path);
+  const int32_t chunk = chunk_position(bytes, 0);
+  auto at = [&](int32_t pos) { return reinterpret_cast<uint8_t*>(&bytes[static_cast<size_t>(pos)]); };
+  auto put = [&](int32_t pos, int32_t value, int size) {
+    for (int i = 0; i < size; ++i) *at(pos + i) = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+  };
+  const int pm32_count = *at(chunk + kPm32CountAt);
+  const int32_t grown = (255 - pm32_count) * kPm32EntryBytes;
+  ASSERT_GT(grown, 600);
+  put(chunk + kChunkLengthAt, load_be32s(at(chunk + kChunkLengthAt)) + grown, 4);
+  put(chunk + kRecordsOffsetAt, static_cast<int16_t>(load_be16u(at(chunk + kRecordsOffsetAt))) + grown, 2);
+  *at(chunk + kPm32CountAt) = 255;
+  for (int k = 1; k < kIndexEntries; ++k) put(kIndexAt + 4 * k, load_be32s(at(kIndexAt + 4 * k)) + grown, 4);
+  bytes.insert(static_cast<size_t>(chunk + kChunkHeaderBytes + pm32_count * kPm32EntryBytes),
+               static_cast<size_t>(grown), '\x7f');
+  write_file(path, bytes);
+  use_catalogue(dir.path);
+
+  const std::vector<StarRecord> stars = zone_stars(GenConfig{}, 169);
+  for (size_t i = stars.size(); i-- > 0;) {
+    store_close();
+    ASSERT_EQ(seek_number(stars[i].number), 0) << stars[i].number;
+    ASSERT_TRUE(same_star(next_star(), stars[i]));
+  }
+  ASSERT_EQ(seek_number(stars[0].number), 0);
+  for (const StarRecord& want : stars) ASSERT_TRUE(same_star(next_star(), want));
+}
+
 TEST_F(SeekTest, SeekRaPositionsOnTheFirstRecordAtOrAboveTheRa) {
   std::vector<StarRecord> stars = zone_stars(GenConfig{}, 5);
   const int slot = 30;

@@ -136,16 +136,47 @@ class SkipDamagedTest : public SkipTest {
   std::vector<StarRecord> stars_;
 };
 
-// Guards the skip against passing a record next_record refuses: the walk
-// must stop on it, with its message, after counting the records before it.
-TEST_F(SkipDamagedTest, StopsOnARecordWhoseEscapeCodeIndexesNoEntry) {
+// The records after the wanted range are counted from the chunk headers: a
+// record there that the walk refuses is neither read nor reported, and the
+// count is that of the undamaged zone. The walk still refuses that record,
+// with its message, when it is wanted.
+TEST_F(SkipDamagedTest, CountsARecordTheWalkRefusesWithoutReadingIt) {
   const int32_t damaged = zone_start[40] + static_cast<int32_t>(stars_.size()) / 2;
-  uint8_t* p = at(record_at(damaged));
-  p[9] = 0xFF;  // magnitude code 1020 and more: mag_table entry 70 and more
-  p[10] |= 0xC0;
+  const std::vector<int32_t> numbers = {zone_start[40] + 3, damaged - 2};
   write_zone();
-  const std::vector<int32_t> numbers = {zone_start[40] + 3, damaged - 2, damaged + 1};
-  for (bool verbose : {false, true}) compare_walks(dir_.path, numbers, kScopeZone, verbose);
+  use_catalogue(dir_.path);
+  settings.scan_scope = kScopeZone;
+  std::vector<WalkEnd> intact;
+  for (int32_t n : numbers) intact.push_back(walk_from(n, false));
+  const std::string original = bytes_;
+
+  struct Damage {
+    const char* name;
+    void (*apply)(uint8_t* record);
+  } damages[] = {
+      {"an escape code that indexes no table entry",
+       [](uint8_t* p) {
+         p[9] = 0xFF;  // magnitude code 1020 and more: mag_table entry 70 and more
+         p[10] |= 0xC0;
+       }},
+      {"an RA below the record before it", [](uint8_t* p) { p[0] = p[1] = p[2] = 0; }},
+  };
+  for (const Damage& d : damages) {
+    bytes_ = original;
+    d.apply(at(record_at(damaged)));
+    write_zone();
+    use_catalogue(dir_.path);
+    settings.scan_scope = kScopeZone;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      const WalkEnd skipped = walk_from(numbers[i], true);
+      EXPECT_EQ(skipped.count, intact[i].count) << d.name << ", star " << numbers[i];
+      EXPECT_FALSE(skipped.failed) << d.name << ", star " << numbers[i];
+      EXPECT_EQ(skipped.printed.err, "") << d.name << ", star " << numbers[i];
+    }
+    const WalkEnd wanted = walk_from(damaged, true);
+    EXPECT_TRUE(wanted.failed) << d.name;
+    EXPECT_NE(wanted.printed.err.find("****Bad chunk"), std::string::npos) << d.name << ": " << wanted.printed.err;
+  }
 }
 
 // Guards the skip against numbers that do not rise: a chunk whose numbers
