@@ -31,3 +31,8 @@ struct TempDir {
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+
+// The first python3 that can run `imports` (a line of Python imports): the
+// one on PATH, then the system's own (a PATH python may be a separate
+// installation without astropy). Empty when none can.
+std::string python_with_astropy(const std::string& imports);
