@@ -18,6 +18,15 @@ int data_error(long line_number, const char* what) {
   return kStatusInput;
 }
 
+// The comment lines vorn prints after a target's identification line when
+// it moved the stars to another epoch or read the centre in another frame.
+constexpr std::string_view kEpochLabel = "#Epoch: ";
+constexpr std::string_view kIcrsCenterLabel = "#ICRS Center: ";
+
+bool starts_with(std::string_view text, std::string_view label) {
+  return text.substr(0, label.size()) == label;
+}
+
 double ratio_degrees(const Ratio& r) {
   return static_cast<double>(r.num) / static_cast<double>(r.den);
 }
@@ -41,6 +50,7 @@ int read_chart_data(std::istream& in, long target, ChartData* data) {
   long targets_seen = 0;
   bool selected = false;
   bool have_layout = false;
+  bool have_layout_of_target = false;
   ListingLayout layout;
   SkyPosition center;
   ListingRecord rec;
@@ -74,6 +84,7 @@ int read_chart_data(std::istream& in, long target, ChartData* data) {
         }
         break;
       case LineKind::header:
+        if (selected) have_layout_of_target = true;
         have_layout = true;
         layout = new_layout;
         data->has_numbers = layout.number;
@@ -97,9 +108,22 @@ int read_chart_data(std::istream& in, long target, ChartData* data) {
         data->stars.push_back(star);
         break;
       }
+      case LineKind::comment:
+        // Only the lines between the identification line and the header
+        // belong to the target; later comments are echoed input.
+        if (!selected || have_layout_of_target) break;
+        if (starts_with(text, kEpochLabel)) {
+          std::string_view rest = text.substr(kEpochLabel.size());
+          data->epoch = std::string(rest.substr(0, rest.find(' ')));
+        } else if (starts_with(text, kIcrsCenterLabel)) {
+          center = read_center_text(text.substr(kIcrsCenterLabel.size()));
+          if (!std::isfinite(center.ra) || !std::isfinite(center.dec)) {
+            return data_error(line_number, "the ICRS centre of this target is not a finite position");
+          }
+        }
+        break;
       case LineKind::blank:
       case LineKind::summary:
-      case LineKind::comment:
         break;
     }
   }

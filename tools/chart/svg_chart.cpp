@@ -239,6 +239,8 @@ std::string render_chart(const ChartData& data, const ChartOptions& o) {
     if (o.has_radius && o.radius_min > 0.0) out += angle_label(o.radius_min * 3600) + " to ";
     out += angle_label((o.has_radius ? o.radius : kDefaultRadiusDeg) * 3600);
   }
-  out += "; north up, east left</text>\n</svg>\n";
+  out += "; north up, east left";
+  if (!data.epoch.empty()) out += "; positions at epoch " + data.epoch;
+  out += "</text>\n</svg>\n";
   return out;
 }
