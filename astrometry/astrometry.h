@@ -53,9 +53,9 @@ int parse_epoch(const char* text, int32_t* epoch_milliyear);
 // The position at Julian epoch `to_year` of a star at (ra, dec) at Julian
 // epoch `from_year` with proper motions (pm_ra_cosdec, pm_dec) in mas/yr:
 // rigorous space motion along a straight line in space, with zero parallax
-// and zero radial velocity (ERFA's eraStarpm, with a stand-in parallax that
-// gives the star a small space velocity; see epoch.cpp). Returns 0, or -1
-// when the routine did not converge (the position is then unmoved).
+// and zero radial velocity (ERFA's eraPmpx, seen from the barycentre): the
+// star turns by atan(pm * t) along the great circle of its motion. Returns
+// 0, or -1 when the inputs give no position (not finite; it is then unmoved).
 int move_to_epoch(double ra, double dec, double pm_ra_cosdec, double pm_dec, double from_year,
                   double to_year, double* ra_out, double* dec_out);
 
@@ -66,6 +66,5 @@ double error_at_epoch(double sigma, double sigma_pm, double years);
 // The widest angle, in mas, that a star moving at most `max_pm` mas/yr (total
 // proper motion) can travel in `years` (absolute) by move_to_epoch. A search
 // widened by it on every side misses no star that is inside at the other
-// epoch. The bound is max_pm * years plus a slack for rounding and for the
-// light-time terms of the rigorous motion.
+// epoch. The bound is max_pm * years plus a slack for rounding.
 double motion_margin(double max_pm, double years);

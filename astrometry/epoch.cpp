@@ -2,7 +2,6 @@
 #include <erfa.h>
 #include <erfam.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -13,26 +12,6 @@ namespace {
 
 constexpr double kDegPerRad = ERFA_DR2D;
 constexpr double kMasPerRad = 1.0 / ERFA_DMAS2R;
-
-// A star without parallax is given a stand-in one, since eraStarpm moves
-// stars through space. Its position at another epoch would not depend on
-// that distance if the routine's light-time and relativistic terms vanished;
-// they shrink with the star's speed, so the stand-in puts every star at a
-// transverse speed of some 30 m/s: kSpeedFactor times its motion in radians
-// per year, in arcsec, and never below kMinParallax. eraPmsafe's own choice
-// (326 times the motion) gives 1% of the speed of light, at which those terms
-// reach tens of mas for a star of 10"/yr over a century and the relativistic
-// factor that eraStarpm iterates stops at an erratic point, so that a change
-// in the last bit of the input moves such a star by up to 0.1"; close to a
-// pole eraPmsafe also measures the motion far too small. At 30 m/s the terms
-// stay below 0.01 mas over two centuries.
-constexpr double kSpeedFactor = 3.26e7;
-constexpr double kMinParallax = 5e-7;
-
-double stand_in_parallax(double pm_ra_cosdec, double pm_dec) {
-  double pm = std::hypot(pm_ra_cosdec, pm_dec) / kMasPerRad;
-  return std::max(kSpeedFactor * pm, kMinParallax);
-}
 
 }  // namespace
 
@@ -63,31 +42,26 @@ int parse_epoch(const char* text, int32_t* epoch_milliyear) {
 
 int move_to_epoch(double ra, double dec, double pm_ra_cosdec, double pm_dec, double from_year,
                   double to_year, double* ra_out, double* dec_out) {
-  double a = ra / kDegPerRad;
-  double d = dec / kDegPerRad;
-  // eraStarpm wants the rate of RA itself. At a pole, where cos(Dec) is 0,
-  // no RA rate is defined; the floor keeps the division finite.
+  const double a = ra / kDegPerRad;
+  const double d = dec / kDegPerRad;
+  // eraPmpx wants the rate of RA itself; it multiplies it by cos(Dec) again,
+  // so the quotient only has to stay finite. cos(Dec) is never 0 for a
+  // declination held in a double, but a declination of exactly +-pi/2 is
+  // allowed for.
   double cosd = std::cos(d);
-  if (std::fabs(cosd) < 1e-15) cosd = 1e-15;
-  double pmr = pm_ra_cosdec / kMasPerRad / cosd;
-  double pmd = pm_dec / kMasPerRad;
-  double ep1a = 0.0;
-  double ep1b = 0.0;
-  double ep2a = 0.0;
-  double ep2b = 0.0;
-  eraEpj2jd(from_year, &ep1a, &ep1b);
-  eraEpj2jd(to_year, &ep2a, &ep2b);
-  double a2 = a;
-  double d2 = d;
-  double pmr2 = 0.0;
-  double pmd2 = 0.0;
-  double px2 = 0.0;
-  double rv2 = 0.0;
-  int status = eraStarpm(a, d, pmr, pmd, stand_in_parallax(pm_ra_cosdec, pm_dec), 0.0, ep1a, ep1b,
-                         ep2a, ep2b, &a2, &d2, &pmr2, &pmd2, &px2, &rv2);
-  // Status 1 and 2 only say that eraStarpm adjusted the speed; the position
-  // is sound. A failed iteration (4) or a negative status leaves none.
-  if (status < 0 || (status & 4) != 0) {
+  if (cosd == 0.0) cosd = 1e-300;
+  const double pmr = pm_ra_cosdec / kMasPerRad / cosd;
+  const double pmd = pm_dec / kMasPerRad;
+  // Without parallax the star is seen from the barycentre; with no parallax
+  // and no radial velocity eraPmpx moves it along the straight line of its
+  // space motion: the direction p + t*v, v the tangential velocity.
+  double observer[3] = {0.0, 0.0, 0.0};
+  double p[3];
+  eraPmpx(a, d, pmr, pmd, 0.0, 0.0, to_year - from_year, observer, p);
+  double a2 = 0.0;
+  double d2 = 0.0;
+  eraC2s(p, &a2, &d2);
+  if (!std::isfinite(a2) || !std::isfinite(d2)) {
     *ra_out = ra;
     *dec_out = dec;
     return -1;
@@ -103,10 +77,8 @@ double error_at_epoch(double sigma, double sigma_pm, double years) {
 }
 
 double motion_margin(double max_pm, double years) {
-  // A star without radial velocity moves on a straight line perpendicular to
-  // its direction, so it turns by atan(pm * t) <= pm * t; the light-time
-  // terms change t by a fraction of order v/c, below 1% for the speed eraPmsafe allows. The slack
-  // covers both and the rounding of positions to the mas.
-  double travel = std::fabs(max_pm * years);
+  // A star turns by atan(pm * t) <= pm * t (move_to_epoch). The slack covers
+  // the rounding of positions to the mas many times over.
+  const double travel = std::fabs(max_pm * years);
   return travel * 1.01 + 2.0;
 }

@@ -46,6 +46,8 @@ constexpr OptionSpec kOptions[] = {
     {'v', nullptr, ValueForm::kNone, set_verbose},
     {'w', "-whole", ValueForm::kNone, set_whole_sky},
     {'z', nullptr, ValueForm::kNextIfAny, set_zone_mode},
+    {'-', "--epoch", ValueForm::kNext, set_epoch},
+    {'-', "--frame", ValueForm::kNext, set_frame},
 };
 
 constexpr int kMaxBareArguments = 2;
@@ -53,7 +55,8 @@ constexpr int kMaxBareArguments = 2;
 const OptionSpec* find_option(const char* arg) {
   for (const OptionSpec& option : kOptions) {
     if (option.letter != arg[1]) continue;
-    if (option.exact != nullptr && strcmp(arg, option.exact) != 0) return nullptr;
+    // Several long options share the letter '-'; each must match whole.
+    if (option.exact != nullptr && strcmp(arg, option.exact) != 0) continue;
     return &option;
   }
   return nullptr;
@@ -121,6 +124,8 @@ int read_command_line(int argc, char** argv, CommandLine& cl) {
   cl.bare_count = 0;
   cl.program_path = argc > 0 ? argv[0] : nullptr;
   cl.root_given = false;
+  cl.frame_given = false;
+  cl.frame = 0;
   ArgCursor args{argc, argv, 1};
   while (args.next < args.argc) {
     const char* arg = args.argv[args.next++];

@@ -3,7 +3,11 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cmath>
 
+
+#include "astrometry/astrometry.h"
+#include "driver/cli.h"
 #include "driver/input.h"
 #include "driver/parse.h"
 #include "driver/record.h"
@@ -33,12 +37,34 @@ void print_header() {
   out_printf("%s\n", edit_header(settings.edit_flags));
 }
 
+// The line that follows each identification line at another epoch.
+void print_epoch_line() {
+  if (settings.at_epoch) out_printf("#Epoch: J%d.%03d\n", settings.epoch / 1000, settings.epoch % 1000);
+}
+
 int32_t run_center(const char* target) {
   settings.run_flags &= static_cast<uint8_t>(~kRunOutward);
   if (sort_keys[0] == &field_table[kRowR] && field_table[kRowR].sort_dir > 0) settings.run_flags |= kRunOutward;
   double ra = 0.0, dec = 0.0;
-  parse_position(target, &ra, &dec);
+  if (cmdline.frame_given) {
+    // The centre is read in the frame given, with its first component in
+    // hours only where the frame has a right ascension.
+    const auto frame = static_cast<SkyFrame>(cmdline.frame);
+    double lon = 0.0, lat = 0.0;
+    parse_sky_position(target, sky_frame_has_ra(frame), &lon, &lat);
+    // A latitude beyond a pole is no sky position, as a declination beyond
+    // one is not; it must not be turned into a real one.
+    if (std::fabs(lat) <= 90.0) {
+      frame_to_icrs(frame, lon, lat, &ra, &dec);
+    } else {
+      ra = dec = std::nan("");
+    }
+  } else {
+    parse_position(target, &ra, &dec);
+  }
   out_printf("#Center: %s\n", target);
+  print_epoch_line();
+  if (cmdline.frame_given) out_printf("#ICRS Center: %.9f %+.9f\n", ra, dec);
   print_header();
   return vorn_center(ra, dec);
 }
@@ -48,6 +74,7 @@ int32_t run_number(const char* target) {
   FieldEntry& row = field_table[kRowI];
   parse_number_range(target, &row.min, &row.max);
   out_printf("#VORN %s\n", target);
+  print_epoch_line();
   print_header();
   return seek_number(row.min) == 0 ? scan_records() : 0;
 }
@@ -55,6 +82,7 @@ int32_t run_number(const char* target) {
 int32_t run_zone(const char* target) {
   settings.run_flags &= static_cast<uint8_t>(~kRunOutward);
   out_printf("#VORN Zone %s\n", target);
+  print_epoch_line();
   print_header();
   if (vorn_zopen(leading_integer(target)) != 0) return 0;
   // A zone that is already open may have been read partly by an earlier
@@ -65,6 +93,7 @@ int32_t run_zone(const char* target) {
 
 int32_t run_whole_sky() {
   out_printf("#VORN %s\n", "(whole)");
+  print_epoch_line();
   print_header();
   return search_window(nullptr, nullptr);
 }

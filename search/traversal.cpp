@@ -6,6 +6,7 @@
 #include "output/format.h"
 #include "output/out.h"
 #include "output/result_list.h"
+#include "search/epoch_window.h"
 #include "store/store.h"
 
 namespace {
@@ -170,8 +171,11 @@ int32_t search_window(const MasRange* ra_window, const MasRange* spd_band) {
 
   MasRange band = spd_band != nullptr ? *spd_band : MasRange{0, kSpdLimit};
   if (d_row.active) {
-    band.lo = std::max(band.lo, d_row.min);
-    band.hi = std::min(band.hi, d_row.max);
+    // At another epoch the d limits hold for the moved positions: the band
+    // keeps every star that can have moved into them.
+    const int32_t margin = settings.at_epoch ? epoch_margin(d_row.min, d_row.max) : 0;
+    band.lo = std::max(band.lo, d_row.min > margin ? d_row.min - margin : 0);
+    band.hi = std::min(band.hi, d_row.max < kSpdLimit - margin ? d_row.max + margin : kSpdLimit);
     if (band.lo > band.hi) return 0;
   }
 
@@ -188,7 +192,10 @@ int32_t search_window(const MasRange* ra_window, const MasRange* spd_band) {
   MasRange window_pieces[2], limit_pieces[2];
   const int n_window = ra_window != nullptr ? split(ra_window->lo, ra_window->hi, window_pieces)
                                             : split(0, kLastRa, window_pieces);
-  const int n_limit = a_row.active ? split(a_row.min, a_row.max, limit_pieces) : split(0, kLastRa, limit_pieces);
+  // An RA limit narrows nothing at another epoch: a star's motion in RA has
+  // no bound near a pole.
+  const bool narrow_ra = a_row.active && !settings.at_epoch;
+  const int n_limit = narrow_ra ? split(a_row.min, a_row.max, limit_pieces) : split(0, kLastRa, limit_pieces);
 
   int32_t total = 0;
   for (int w = 0; w < n_window; ++w) {

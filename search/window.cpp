@@ -5,6 +5,7 @@
 #include "driver/convert.h"
 #include "driver/settings.h"
 #include "output/out.h"
+#include "search/epoch_window.h"
 #include "search/geometry.h"
 #include "search/traversal.h"
 #include "store/store.h"
@@ -14,6 +15,12 @@ namespace {
 constexpr double kDefaultRadius = 0.125;  // degrees (7.5 arcmin)
 constexpr double kMaxRadius = 45.0;       // degrees; wider targets are refused
 constexpr double kDegreesInCircle = 360.0;
+
+// An SPD in mas held inside 0..180 degrees.
+int32_t band_bound(double spd_mas) {
+  if (!(spd_mas > 0.0)) return 0;
+  return spd_mas > kSpdLimit ? kSpdLimit : trunc_to_int32(spd_mas);
+}
 
 }  // namespace
 
@@ -36,12 +43,21 @@ int32_t vorn_center(double ra_deg, double dec_deg) {
     vorn_exit(1);
   }
 
-  const double spd_lo_mas = (dec_deg - max_radius + 90.0) * kMasPerDegree;
-  const double spd_hi_mas = (dec_deg + max_radius + 90.0) * kMasPerDegree;
+  // At another epoch the window holds every star that can have moved into
+  // the target; the distance test below stays that of the target itself.
+  double window_radius = max_radius;
+  if (settings.at_epoch && std::isfinite(dec_deg)) {
+    window_radius += epoch_margin(band_bound((dec_deg - max_radius + 90.0) * kMasPerDegree),
+                                  band_bound((dec_deg + max_radius + 90.0) * kMasPerDegree)) /
+                     kMasPerDegree;
+  }
+  const double spd_lo_mas = (dec_deg - window_radius + 90.0) * kMasPerDegree;
+  const double spd_hi_mas = (dec_deg + window_radius + 90.0) * kMasPerDegree;
   MasRange spd_band = {spd_lo_mas < 0.0 ? 0 : trunc_to_int32(spd_lo_mas),
                        spd_hi_mas > kSpdLimit ? kSpdLimit : trunc_to_int32(spd_hi_mas)};
 
-  const double m = std::sin(max_radius * kDegToRad);
+  // A window of 90 degrees or more reaches a pole from anywhere.
+  const double m = window_radius >= 90.0 ? 1.0 : std::sin(window_radius * kDegToRad);
   const double k = std::cos(dec_deg * kDegToRad);
   if (m < k) {
     // The largest difference in RA between the centre and a point within

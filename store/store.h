@@ -77,6 +77,9 @@ struct StoreState {
   ChunkTables tables;
   const uint8_t* records;    // the chunk's first record (records_offset)
   int32_t swap_type;         // 0 big-endian, 1 16-bit halves swapped, 2 little-endian
+  // Per zone (index 1..169), the largest motion component its chunks can
+  // hold (zone_motion_bound), in 0.1 mas/yr; 0 until read.
+  int32_t zone_pm_bound[kZoneCount + 1];
 };
 
 extern StoreState store;

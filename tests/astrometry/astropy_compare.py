@@ -5,10 +5,13 @@ value here at test time.
 Usage: astropy_compare.py PROBE
 
 PROBE answers request lines (see probe/astro_probe.cpp). Stars moved to other
-epochs must agree with SkyCoord.apply_space_motion within 0.05 mas when
-astropy is given the stand-in parallax that vorn gives a star without one, and
-within 2 mas when astropy lets ERFA choose one for motions of up to 300 mas/yr
-away from the poles;
+epochs must agree with SkyCoord.apply_space_motion within 0.05 mas. astropy
+moves stars through space with eraStarpm, which needs a distance: it is given
+a parallax that keeps each star's speed near 30 m/s, at which the routine's
+light-time and relativistic terms (which vanish with zero parallax) stay far
+below 0.001 mas. Without one astropy lets eraPmsafe choose a parallax that
+puts the star at 1% of the speed of light; for motions of up to 300 mas/yr
+away from the poles that must still agree within 2 mas;
 centres
 turned from each frame into ICRS and back with transform_to within 1 mas, FK4
 within 2 mas (astropy turns FK4 into FK5 with a 3x3 position matrix, ERFA with
@@ -86,7 +89,7 @@ def astropy_moved(cases, parallax):
 
 
 def stand_in_parallax(pmra, pmdec):
-    """The parallax vorn gives a star without one (astrometry/epoch.cpp)."""
+    """A parallax (arcsec) at which eraStarpm moves the star at some 30 m/s."""
     return max(3.26e7 * np.hypot(pmra, pmdec) / MAS_PER_RAD, 5e-7)
 
 
@@ -101,8 +104,9 @@ def check_motion(probe):
     print(f"motion: {len(cases)} stars and epochs, worst {off[worst]:.6f} mas at {cases[worst]}")
 
     # Without a parallax astropy lets eraPmsafe choose one, at which the
-    # result wanders with the last bits of the input (see epoch.cpp); for the
-    # motions the records hold directly, away from the poles, it still agrees.
+    # result wanders with the last bits of the input (docs/astrometry.md); for
+    # the motions the records hold directly, away from the poles, it still
+    # agrees.
     plain = [c for c in cases if np.hypot(c[0][2], c[0][3]) <= 204.7 * 1.5 and abs(c[0][1]) < 89.0]
     got_ra, got_dec = ask(probe, [f"move {s[0]!r} {s[1]!r} {s[2]!r} {s[3]!r} {s[4]!r} {tt!r}"
                                   for s, tt in plain])

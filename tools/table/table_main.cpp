@@ -27,8 +27,8 @@ constexpr OptionSpec kOptions[kOptionRows] = {
     {"--comments", "-c", nullptr, "keep comment and summary lines as metadata"},
     {"--original", "-o", nullptr,
      "also keep RA and Dec in vorn's notation (sexagesimal text or mas)"},
-    {"--add-frame", "-a", "galactic|ecliptic|fk4|fk5",
-     "add the position in that frame as two columns (may be repeated)"},
+    {"--add-frame", "-a", "FRAME",
+     "add galactic, ecliptic, fk4 or fk5 positions as two columns (repeatable)"},
 };
 
 // The line vorn prints after a target's identification line when it moved

@@ -1,0 +1,43 @@
+#include "store/motion_bound.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "store/record_decode.h"
+#include "store/store_internal.h"
+
+int32_t chunk_motion_bound(const ChunkTables& tables) {
+  int64_t bound = kDirectPmBound;
+  // The motion an entry decodes to, with the same unsigned arithmetic as the
+  // decoder, so that an entry that wraps is bounded by what records get.
+  auto widen = [&bound](uint32_t stored) {
+    const int32_t motion = static_cast<int32_t>(stored - static_cast<uint32_t>(kPmBias));
+    const int64_t size = std::llabs(static_cast<int64_t>(motion));
+    if (size > bound) bound = size;
+  };
+  for (int i = 0; i < tables.pm32_count; ++i) widen(load_be32u(tables.pm_table32 + kPm32EntryBytes * i));
+  for (int i = 0; i < tables.pm16_count; ++i) {
+    widen(static_cast<uint32_t>(static_cast<int32_t>(load_be16s(tables.pm_table16 + kPm16EntryBytes * i))));
+  }
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(bound > kMax ? kMax : bound);
+}
+
+int32_t zone_motion_bound(int n) {
+  if (n < 1 || n > kZoneCount) return kDirectPmBound;
+  if (store.zone_pm_bound[n] > 0) return store.zone_pm_bound[n];
+  int32_t bound = kDirectPmBound;
+  if (!store_ready()) store_init();
+  if (vorn_zopen(n) == 0) {
+    for (int k = 0; k < kChunkSlots; ++k) {
+      // The head of a chunk holds its side tables; the records stay unread.
+      if (load_chunk_untraced(k, kReadHead) != kChunkLoaded) continue;
+      bound = std::max(bound, chunk_motion_bound(store.tables));
+      // An 18-byte zone holds all in chunk 0, which serves every slot.
+      if (store.record_length == kRecordLength18) break;
+    }
+  }
+  store.zone_pm_bound[n] = bound;
+  return bound;
+}
