@@ -14,6 +14,7 @@
 
 namespace {
 
+using samples::kHeaderNumberXY;
 using samples::lines;
 
 TEST(CenterText, ReadsPositionsTheWayVornReadsTargets) {
@@ -46,17 +47,13 @@ TEST(CenterText, ReadsPositionsTheWayVornReadsTargets) {
 TEST(ScaleBar, TakesTheLongestRoundLengthWithinAQuarterOfTheField) {
   struct Case {
     double half_width, length;
-  } cases[] = {{486.0, 120.0}, {1000.0, 300.0}, {30.0, 10.0}, {0.1, 0.1}, {1e7, 162000.0}};
+  } cases[] = {{486.0, 120.0}, {1000.0, 300.0}, {30.0, 10.0}, {0.1, 0.05}, {0.0108, 0.005}, {1e7, 162000.0}};
   for (const Case& c : cases) EXPECT_EQ(scale_bar_length(c.half_width), c.length) << c.half_width;
 }
 
 RunResult run_chart(std::vector<std::string> args, const std::string& input) {
   return run_tool("vorn-chart", std::move(args), input);
 }
-
-const std::string kHeaderNumberXY =
-    "#1VORN       RA  (ICRS) Dec     +/- +/- VOmag No  Epoch    pmRA(mas/yr)pmDE  +/-  +/- Nc ;"
-    "     x(\")      y(\")";
 
 // Three stars about the centre: 2' east, 4' north, and 1' south-west.
 const std::string kThreeStars = lines({
@@ -230,7 +227,7 @@ TEST(Chart, RefusesWhatItCannotDrawWithAClearMessage) {
       {"box half-diagonal past 45 degrees", {"-b", "70d"}, kThreeStars, 1,
        "****vorn-chart: bad value for --box: '70d'"},
       {"size too small", {"--size", "10"}, kThreeStars, 1,
-       "****vorn-chart: bad value for --size: '10' (a whole number from 64 to 16384)\n"},
+       "****vorn-chart: bad value for --size: '10' (a whole number from 300 to 16384)\n"},
       {"target zero", {"--target", "0"}, kThreeStars, 1,
        "****vorn-chart: bad value for --target: '0'"},
       {"radius without value", {"-r"}, kThreeStars, 1,

@@ -34,6 +34,11 @@ inline const std::string kHeaderMas =
 inline const std::string kRecordMas =
     " 123456789 300000000  15  20 12.34  3 1998.123    -12.3     +4.5  5.6   .7  5 ;     12.35";
 
+// Edit flags 10 ("ix"): number column, decimal degrees, x and y.
+inline const std::string kHeaderNumberXY =
+    "#1VORN       RA  (ICRS) Dec     +/- +/- VOmag No  Epoch    pmRA(mas/yr)pmDE  +/-  +/- Nc ;"
+    "     x(\")      y(\")";
+
 // Edit flags 8: decimal degrees, no number column, x and y.
 inline const std::string kHeaderXY =
     "#   RA  (ICRS) Dec     +/- +/- VOmag No  Epoch    pmRA(mas/yr)pmDE  +/-  +/- Nc ;"

@@ -2,10 +2,13 @@
 // and record lines of every layout.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/table/fixed.h"
 #include "tools/table/listing.h"
+#include "tools/table/listing_reader.h"
 #include "tools/listing_samples.h"
 
 namespace {
@@ -128,6 +131,70 @@ TEST(Listing, ClassifiesEveryKindOfLine) {
       EXPECT_EQ(target.kind, c.target) << c.line;
       EXPECT_EQ(target.text, c.text) << c.line;
     }
+  }
+}
+
+// Echoed comments fool the companions: vorn echoes input comments as they
+// stand, so only the framing (a target line and its header line, then one
+// summary) tells vorn's lines from comments that look like them.
+TEST(ListingReader, EchoedCommentsThatLookLikeFramingStayComments) {
+  using K = LineKind;
+  const std::string& header = samples::kHeaderDegrees;
+  const std::string& record = samples::kRecordDegrees;
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<LineKind> kinds;
+  } cases[] = {
+      {"a centre comment between two targets",
+       {"#Center: 187.5 -59.7", header, record, "#--- 1 matches (9 tested)", "#Center: 0 -89.99",
+        "#Center: 10 -60", header, "#--- 0 matches (4 tested)"},
+       {K::target, K::header, K::record, K::summary, K::comment, K::target, K::header, K::summary}},
+      {"a comment that mentions VOmag",
+       {"#Center: 1 -1", header, "#--- 0 matches (0 tested)", "# sorted by VOmag", "#Center: 2 -2",
+        header},
+       {K::target, K::header, K::summary, K::comment, K::target, K::header}},
+      {"an echoed header line and summary lines",
+       {"#VORN 5", header, record, "#+++Truncated to 1 out of 2 matches (2 tested)", header,
+        "#--- 7 matches (8 tested)", "#+++Truncated to 1 out of 9 matches (9 tested)"},
+       {K::target, K::header, K::record, K::summary, K::comment, K::comment, K::comment}},
+      {"a target line at the end of the input", {"#--- 1 matches (1 tested)", "#VORN Zone 3"},
+       {K::comment, K::comment}},
+      {"a damaged header before records is kept for the caller to refuse",
+       {"#Center: 1 -1", "#1VORN RA (ICRS) Dec VOmag", record}, {K::target, K::bad_header, K::record}},
+      {"a comment that mentions VOmag after a centre comment",
+       {"#Center: 0 -89.99", "# sorted by VOmag", "#Center: 1 -1", header},
+       {K::comment, K::comment, K::target, K::header}},
+      {"prompts of an interactive run",
+       {"----Give Center: #Center: 0 -89.99", "----Give Center: #Center: 1 -1", header},
+       {K::comment, K::target, K::header}},
+      {"the notes of --epoch and --frame between a target and its header",
+       {"#Center: 300 -27", "#Epoch: J2016.000", "#ICRS Center: 1.000000000 -89.500000000", header, record,
+        "#VORN 5", "#Epoch: J2016.000", header},
+       {K::target, K::note, K::note, K::header, K::record, K::target, K::note, K::header}},
+      {"notes anywhere else are echoed comments",
+       {"#Epoch: J2016.000", "#Center: 1 -1", header, "#Epoch: J2016.000", "#ICRS Center: 1 -1",
+        "#--- 0 matches (0 tested)"},
+       {K::comment, K::target, K::header, K::comment, K::comment, K::summary}},
+      {"three notes are more than vorn prints: no target",
+       {"#Center: 1 -1", "#Epoch: J2016.000", "#Epoch: J2016.000", "#Epoch: J2016.000", header},
+       {K::comment, K::comment, K::comment, K::comment, K::comment}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (const std::string& l : c.lines) text += l + "\n";
+    std::istringstream in(text);
+    ListingReader reader;
+    reader.in = &in;
+    ListingLine line;
+    std::vector<LineKind> kinds;
+    while (next_listing_line(reader, &line)) {
+      EXPECT_EQ(line.number, static_cast<long>(kinds.size()) + 1);
+      EXPECT_EQ(line.text, strip_line(c.lines[kinds.size()]));
+      kinds.push_back(line.kind);
+    }
+    EXPECT_EQ(kinds, c.kinds);
   }
 }
 

@@ -298,4 +298,31 @@ TEST_F(VornPipe, ChartDrawsTheChosenTargetOfAStreamAndItsBox) {
   }
 }
 
+// Echoed comments fool the companions: vorn echoes input comments, so a
+// comment that reads like a target line or a column header line stands in
+// the listing between real targets.
+TEST_F(VornPipe, EchoedCommentsFoolNeitherCompanion) {
+  std::string listing = vorn({"-r", "3", "-m", "20"},
+                             "10 -70.2\n#Center: 0 -89.99\n# sorted by VOmag\n00:40:10.5 -70:12:30\n");
+  ASSERT_NE(listing.find("\n#Center: 0 -89.99\n"), std::string::npos) << listing;
+  RunResult chart = run_tool("vorn-chart", {"-r", "3", "-t", "2"}, listing);
+  ASSERT_EQ(chart.status, 0) << chart.err;
+  EXPECT_NE(chart.out.find("<title>Finder chart: 00:40:10.5 -70:12:30</title>"), std::string::npos);
+  std::string second_listing = listing.substr(listing.find("#Center: 00:40:10.5"));
+  std::vector<int32_t> numbers = listed_numbers(second_listing);
+  ASSERT_GT(numbers.size(), 3u);
+  EXPECT_EQ(read_chart(chart.out).stars.size(), numbers.size());
+
+  RunResult past = run_tool("vorn-chart", {"-t", "3"}, listing);
+  EXPECT_EQ(past.status, 2);
+  EXPECT_EQ(past.err, "****vorn-chart: the listing holds 2 targets, so there is no target 3\n");
+
+  RunResult table = run_tool("vorn-table", {"--comments"}, listing);
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("\n#Center: 0 -89.99\n# sorted by VOmag\n"), std::string::npos) << table.out;
+  std::vector<std::vector<std::string>> rows = csv_rows(table.out);
+  ASSERT_EQ(rows.size(), listed_numbers(listing).size() + 1);
+  EXPECT_EQ(rows.back()[1], "00:40:10.5 -70:12:30");
+}
+
 }  // namespace

@@ -1,11 +1,13 @@
 #include "tools/chart/chart_data.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
 
 #include "tools/chart/center_text.h"
 #include "tools/table/listing.h"
+#include "tools/table/listing_reader.h"
 
 namespace {
 
@@ -18,17 +20,35 @@ int data_error(long line_number, const char* what) {
   return kStatusInput;
 }
 
-// The comment lines vorn prints after a target's identification line when
-// it moved the stars to another epoch or read the centre in another frame.
-constexpr std::string_view kEpochLabel = "#Epoch: ";
-constexpr std::string_view kIcrsCenterLabel = "#ICRS Center: ";
-
 bool starts_with(std::string_view text, std::string_view label) {
   return text.substr(0, label.size()) == label;
 }
 
 double ratio_degrees(const Ratio& r) {
   return static_cast<double>(r.num) / static_cast<double>(r.den);
+}
+
+// Takes `prefix`, then a count, off the front of `text`.
+bool take_count(std::string_view& text, std::string_view prefix, long* value) {
+  if (text.substr(0, prefix.size()) != prefix) return false;
+  text.remove_prefix(prefix.size());
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  if (error != std::errc() || end == text.data()) return false;
+  text.remove_prefix(static_cast<size_t>(end - text.data()));
+  return true;
+}
+
+// "#+++Truncated to %d out of %ld matches (%ld tested)": the target lists
+// only the first of its matches.
+void read_truncation(std::string_view text, ChartData* data) {
+  long kept = 0, matches = 0, tested = 0;
+  if (take_count(text, "#+++Truncated to ", &kept) && take_count(text, " out of ", &matches) &&
+      take_count(text, " matches (", &tested) && text == " tested)") {
+    data->truncated = true;
+    data->kept = kept;
+    data->matches = matches;
+    data->tested = tested;
+  }
 }
 
 }  // namespace
@@ -45,25 +65,24 @@ bool project_tangent(double ra0, double dec0, double ra, double dec, double* x, 
 }
 
 int read_chart_data(std::istream& in, long target, ChartData* data) {
-  std::string line;
-  long line_number = 0;
+  ListingReader reader;
+  reader.in = &in;
+  ListingLine line;
   long targets_seen = 0;
   bool selected = false;
   bool have_layout = false;
-  bool have_layout_of_target = false;
   ListingLayout layout;
   SkyPosition center;
   ListingRecord rec;
   bool done = false;
-  while (std::getline(in, line)) {
-    ++line_number;
+  while (next_listing_line(reader, &line)) {
+    long line_number = line.number;
     // The rest of the listing is read but not looked at, so that the
     // program writing it is not stopped by a closed pipe.
     if (done) continue;
-    std::string_view text = strip_line(line);
-    ListingLayout new_layout;
-    TargetInfo info;
-    switch (classify_line(text, &new_layout, &info)) {
+    std::string_view text = line.text;
+    const TargetInfo& info = line.target;
+    switch (line.kind) {
       case LineKind::target:
         ++targets_seen;
         if (selected) {
@@ -84,9 +103,8 @@ int read_chart_data(std::istream& in, long target, ChartData* data) {
         }
         break;
       case LineKind::header:
-        if (selected) have_layout_of_target = true;
         have_layout = true;
-        layout = new_layout;
+        layout = line.layout;
         data->has_numbers = layout.number;
         break;
       case LineKind::bad_header:
@@ -108,28 +126,30 @@ int read_chart_data(std::istream& in, long target, ChartData* data) {
         data->stars.push_back(star);
         break;
       }
-      case LineKind::comment:
-        // Only the lines between the identification line and the header
-        // belong to the target; later comments are echoed input.
-        if (!selected || have_layout_of_target) break;
-        if (starts_with(text, kEpochLabel)) {
-          std::string_view rest = text.substr(kEpochLabel.size());
+      case LineKind::note:
+        // The notes belong to the target line above them.
+        if (!selected) break;
+        if (starts_with(text, kEpochNoteLabel)) {
+          std::string_view rest = text.substr(kEpochNoteLabel.size());
           data->epoch = std::string(rest.substr(0, rest.find(' ')));
-        } else if (starts_with(text, kIcrsCenterLabel)) {
-          center = read_center_text(text.substr(kIcrsCenterLabel.size()));
+        } else if (starts_with(text, kIcrsCenterNoteLabel)) {
+          center = read_center_text(text.substr(kIcrsCenterNoteLabel.size()));
           if (!std::isfinite(center.ra) || !std::isfinite(center.dec)) {
             return data_error(line_number, "the ICRS centre of this target is not a finite position");
           }
         }
         break;
-      case LineKind::blank:
       case LineKind::summary:
+        if (selected) read_truncation(text, data);
+        break;
+      case LineKind::blank:
+      case LineKind::comment:
         break;
     }
   }
   if (in.bad()) {
     std::fprintf(stderr, "****%s: cannot read the input after line %ld\n", listing_tool_name,
-                 line_number);
+                 reader.count);
     return kStatusInput;
   }
   if (!selected) {

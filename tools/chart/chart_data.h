@@ -19,6 +19,12 @@ struct ChartData {
   std::string epoch;         // "J2016.000" when vorn moved the stars to an epoch, else empty
   bool has_numbers = false;  // the listing has the number column
   std::vector<ChartStar> stars;
+  // The target's summary line said "#+++Truncated to <kept> out of
+  // <matches> matches (<tested> tested)": vorn listed only part of them.
+  bool truncated = false;
+  long kept = 0;
+  long matches = 0;
+  long tested = 0;
 };
 
 // Reads the target-th target (from 1) of the listing on `in`, which must be

@@ -36,11 +36,27 @@ int main(int argc, char** argv) {
                  listing_tool_name);
     return kStatusUsage;
   }
-  std::string svg = render_chart(data, options);
+  long labels_left_out = 0;
+  std::string svg = render_chart(data, options, &labels_left_out);
   if (std::fwrite(svg.data(), 1, svg.size(), stdout) != svg.size() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "****%s: cannot write the output: %s\n", listing_tool_name,
                  std::strerror(errno));
     return kStatusOutput;
+  }
+  // Said once more where a script or a user at a terminal sees it: the chart
+  // shows less than what vorn found or than what was asked for.
+  if (data.truncated) {
+    std::fprintf(stderr,
+                 "%s: the listing was truncated to %ld out of %ld matches (%ld tested); the chart "
+                 "shows %zu star%s (run vorn with a larger -m to see them all)\n",
+                 listing_tool_name, data.kept, data.matches, data.tested, data.stars.size(),
+                 data.stars.size() == 1 ? "" : "s");
+  }
+  if (labels_left_out > 0) {
+    std::fprintf(stderr,
+                 "%s: %ld of %zu labels left out, where they would have covered a star or "
+                 "another label\n",
+                 listing_tool_name, labels_left_out, data.stars.size());
   }
   return 0;
 }

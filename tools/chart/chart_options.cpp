@@ -12,7 +12,9 @@
 namespace {
 
 constexpr int kStatusUsage = 1;
-constexpr int kMinSize = 64;
+// Below this the magnitude key and the scale bar under the plot run into
+// each other.
+constexpr int kMinSize = 300;
 constexpr int kMaxSize = 16384;
 
 constexpr char kSynopsis[] = "vorn-chart [options] < listing > chart.svg";
@@ -65,6 +67,10 @@ int bad_value(const char* option, const char* value, const char* expected) {
   return kStatusUsage;
 }
 
+// The finest step in which vorn prints distances and x/y; a search area
+// smaller than this cannot be drawn to any scale the listing supports.
+constexpr double kSmallestAngleDeg = 0.01 / 3600;
+
 int read_radius(const char* value, ChartOptions* o) {
   double a = 0.0, b = 0.0;
   int count = read_angle_pair(value, &a, &b);
@@ -72,9 +78,9 @@ int read_radius(const char* value, ChartOptions* o) {
     b = a;
     a = 0.0;
   }
-  if (count == 0 || a < 0.0 || b <= a || b > kWidestTargetDeg) {
+  if (count == 0 || a < 0.0 || b <= a || b < kSmallestAngleDeg || b > kWidestTargetDeg) {
     return bad_value("--radius", value,
-                     "a radius above 0, at most 45 degrees, after an optional smaller minimum");
+                     "a radius of 0.01 arcsec to 45 degrees, after an optional smaller minimum");
   }
   o->has_radius = true;
   o->radius_min = a;
@@ -86,9 +92,10 @@ int read_box(const char* value, ChartOptions* o) {
   double w = 0.0, h = 0.0;
   int count = read_angle_pair(value, &w, &h);
   if (count == 1) h = w;
-  if (count == 0 || w <= 0.0 || h <= 0.0 || std::hypot(w / 2, h / 2) > kWidestTargetDeg) {
+  if (count == 0 || w < kSmallestAngleDeg || h < kSmallestAngleDeg ||
+      std::hypot(w / 2, h / 2) > kWidestTargetDeg) {
     return bad_value("--box", value,
-                     "sides above 0 whose half-diagonal is at most 45 degrees");
+                     "sides of at least 0.01 arcsec whose half-diagonal is at most 45 degrees");
   }
   o->has_box = true;
   o->box_width = w;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "tools/chart/label_layout.h"
 #include "tools/table/xml_text.h"
 
 namespace {
@@ -17,13 +18,25 @@ constexpr double kFieldMargin = 1.08;
 constexpr double kLabelWidthEm = 2.9;
 constexpr double kKeyGap = 3.0;
 
+// Formats straight onto the end of `out`, however long the text: a number
+// printed with "%.2f" can run to hundreds of digits, and a cut element
+// would leave the document broken.
 void append_format(std::string& out, const char* format, ...) {
-  char buffer[512];
-  va_list args;
+  va_list args, again;
   va_start(args, format);
+  va_copy(again, args);
+  char buffer[256];
   int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
-  if (n > 0) out.append(buffer, static_cast<size_t>(std::min<int>(n, sizeof buffer - 1)));
+  if (n > 0 && static_cast<size_t>(n) < sizeof buffer) {
+    out.append(buffer, static_cast<size_t>(n));
+  } else if (n > 0) {
+    size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data() + at, static_cast<size_t>(n) + 1, format, again);
+    out.resize(at + static_cast<size_t>(n));
+  }
+  va_end(again);
 }
 
 // Half-width of a search area side on the tangent plane, in arcsec: vorn
@@ -90,7 +103,20 @@ void draw_center(std::string& out, const Frame& f) {
   out += "</g>\n";
 }
 
-void draw_stars(std::string& out, const Frame& f, const ChartData& data, const DiscScale& discs,
+// What must stay clear of labels besides the stars: the centre mark and the
+// compass (see draw_center and draw_compass).
+std::vector<LabelBox> label_free_boxes(const Frame& f) {
+  double arm = f.font * 1.1;
+  std::vector<LabelBox> boxes = {{f.cx - arm, f.cy - arm, f.cx + arm, f.cy + arm}};
+  double compass_arm = f.font * 2.5;
+  double ox = f.cx + f.half - f.font, oy = f.cy - f.half + compass_arm + f.font;
+  boxes.push_back({ox - compass_arm - 4 - f.font, oy - compass_arm - 4 - f.font, ox + 2,
+                   oy + f.font * 0.35 + 2});
+  return boxes;
+}
+
+// Returns the count of labels left out.
+long draw_stars(std::string& out, const Frame& f, const ChartData& data, const DiscScale& discs,
                 bool labels) {
   // Bright stars first, so that a faint neighbour is drawn over them and stays visible.
   std::vector<const ChartStar*> order;
@@ -105,14 +131,29 @@ void draw_stars(std::string& out, const Frame& f, const ChartData& data, const D
     append_format(out, "mag %.2f</title></circle>\n", s->mag);
   }
   out += "</g>\n";
-  if (!labels) return;
-  append_format(out, "<g id=\"labels\" font-size=\"%.1f\" fill=\"#1f4e79\">\n", f.font * 0.75);
+  if (!labels) return 0;
+  // The brightest stars choose their label's place first.
+  std::vector<LabelDisc> label_discs;
   for (const ChartStar* s : order) {
-    double r = discs.radius(s->mag);
-    append_format(out, "<text x=\"%.2f\" y=\"%.2f\">%08lld</text>\n", f.x(s->x) + r + 2,
-                  f.y(s->y) - r - 1, static_cast<long long>(s->number));
+    label_discs.push_back({f.x(s->x), f.y(s->y), discs.radius(s->mag)});
+  }
+  double font = f.font * 0.75;
+  std::vector<LabelPlace> places;
+  LabelBox bounds = {f.cx - f.half, f.cy - f.half, f.cx + f.half, f.cy + f.half};
+  long left_out = place_labels(label_discs, label_width(8, font), label_height(font), bounds,
+                               label_free_boxes(f), &places);
+  append_format(out, "<g id=\"labels\" font-size=\"%.1f\" fill=\"#1f4e79\">\n", font);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const LabelPlace& p = places[i];
+    if (!p.placed) continue;
+    const char* anchor = p.anchor == LabelAnchor::end      ? " text-anchor=\"end\""
+                         : p.anchor == LabelAnchor::middle ? " text-anchor=\"middle\""
+                                                           : "";
+    append_format(out, "<text x=\"%.2f\" y=\"%.2f\"%s>%08lld</text>\n", p.x, p.baseline, anchor,
+                  static_cast<long long>(order[i]->number));
   }
   out += "</g>\n";
+  return left_out;
 }
 
 void draw_scale_bar(std::string& out, const Frame& f, double field_arcsec) {
@@ -160,12 +201,31 @@ void draw_key(std::string& out, const Frame& f, const DiscScale& discs, bool any
   out += "</g>\n";
 }
 
+void draw_notes(std::string& out, const Frame& f, const ChartData& data, long labels_left_out) {
+  if (!data.truncated && labels_left_out == 0) return;
+  append_format(out, "<text id=\"notes\" x=\"%.2f\" y=\"%.2f\">", f.cx - f.half, f.font * 4.2);
+  if (data.truncated) {
+    // The words and numbers of vorn's own summary line.
+    append_format(out,
+                  "<tspan id=\"truncated\" fill=\"#c0392b\">Listing truncated to %ld out of %ld "
+                  "matches (%ld tested)</tspan>",
+                  data.kept, data.matches, data.tested);
+    if (labels_left_out > 0) out += "; ";
+  }
+  if (labels_left_out > 0) {
+    append_format(out, "<tspan id=\"labels-left-out\">%ld label%s left out (no free place)</tspan>",
+                  labels_left_out, labels_left_out == 1 ? "" : "s");
+  }
+  out += "</text>\n";
+}
+
 }  // namespace
 
 double scale_bar_length(double half_width_arcsec) {
-  static constexpr double kLengths[] = {0.1,  0.2,  0.5,  1,     2,     5,     10,    20,
-                                        30,   60,   120,  300,   600,   1200,  1800,  3600,
-                                        7200, 18000, 36000, 72000, 108000, 162000};
+  static constexpr double kLengths[] = {0.001, 0.002, 0.005, 0.01,  0.02,  0.05,   0.1,
+                                        0.2,   0.5,   1,     2,     5,     10,     20,
+                                        30,    60,    120,   300,   600,   1200,   1800,
+                                        3600,  7200,  18000, 36000, 72000, 108000, 162000};
   double length = kLengths[0];
   for (double l : kLengths) {
     if (l <= half_width_arcsec / 2) length = l;
@@ -173,11 +233,15 @@ double scale_bar_length(double half_width_arcsec) {
   return length;
 }
 
-std::string render_chart(const ChartData& data, const ChartOptions& o) {
+std::string render_chart(const ChartData& data, const ChartOptions& o, long* labels_left_out) {
   Frame f;
   f.size = o.size;
   f.font = std::max(10.0, f.size / 50);
-  double top = f.font * 3.6, bottom = f.font * 3.6, side = f.font * 1.5;
+  // A line of notes under the subtitle says what the chart leaves out: the
+  // matches that a truncated listing did not list, and the labels that
+  // found no free place (room is kept whenever labels are asked for).
+  bool notes_line = data.truncated || o.labels;
+  double top = f.font * (notes_line ? 4.9 : 3.6), bottom = f.font * 3.6, side = f.font * 1.5;
   f.half = std::min(f.size - 2 * side, f.size - top - bottom) / 2;
   f.cx = f.size / 2;
   f.cy = top + f.half;
@@ -220,7 +284,8 @@ std::string render_chart(const ChartData& data, const ChartOptions& o) {
                 f.cx - f.half, f.cy - f.half, 2 * f.half, 2 * f.half);
   draw_search_area(out, f, o, circle);
   draw_center(out, f);
-  draw_stars(out, f, data, discs, o.labels);
+  long left_out = draw_stars(out, f, data, discs, o.labels);
+  if (labels_left_out != nullptr) *labels_left_out = left_out;
   draw_scale_bar(out, f, field);
   draw_compass(out, f);
   draw_key(out, f, discs, !data.stars.empty());
@@ -241,6 +306,8 @@ std::string render_chart(const ChartData& data, const ChartOptions& o) {
   }
   out += "; north up, east left";
   if (!data.epoch.empty()) out += "; positions at epoch " + data.epoch;
-  out += "</text>\n</svg>\n";
+  out += "</text>\n";
+  if (notes_line) draw_notes(out, f, data, left_out);
+  out += "</svg>\n";
   return out;
 }

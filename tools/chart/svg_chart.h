@@ -8,7 +8,10 @@
 #include "tools/chart/chart_data.h"
 #include "tools/chart/chart_options.h"
 
-std::string render_chart(const ChartData& data, const ChartOptions& options);
+// Sets *labels_left_out (when given) to the count of star numbers that
+// --labels left out because no place beside their star was free.
+std::string render_chart(const ChartData& data, const ChartOptions& options,
+                         long* labels_left_out = nullptr);
 
 // The length of the scale bar, in arcsec: the longest round length not
 // above half the given half-width of the field.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "tools/table/listing.h"
+#include "tools/table/listing_reader.h"
 #include "tools/table/table_writer.h"
 #include "tools/table/tool_options.h"
 
@@ -30,10 +31,6 @@ constexpr OptionSpec kOptions[kOptionRows] = {
     {"--add-frame", "-a", "FRAME",
      "add galactic, ecliptic, fk4 or fk5 positions as two columns (repeatable)"},
 };
-
-// The line vorn prints after a target's identification line when it moved
-// the stars to another epoch: "#Epoch: J2016.000".
-constexpr std::string_view kEpochLabel = "#Epoch: ";
 
 int add_frame(TableWriter& w, const char* value) {
   SkyFrame frame = SkyFrame::kIcrs;
@@ -94,37 +91,36 @@ int input_error(long line_number, const char* what) {
 }
 
 int run(TableWriter& w) {
-  std::string line;
-  long line_number = 0;
+  ListingReader reader;
+  reader.in = &std::cin;
+  ListingLine line;
   TargetInfo target;
   ListingRecord rec;
   // The epoch of the current target's positions; one table holds one.
   std::string target_epoch;
   long epoch_line = 0;
-  while (std::getline(std::cin, line)) {
-    ++line_number;
-    std::string_view text = strip_line(line);
-    ListingLayout layout;
-    TargetInfo new_target;
-    switch (classify_line(text, &layout, &new_target)) {
+  while (next_listing_line(reader, &line)) {
+    long line_number = line.number;
+    std::string_view text = line.text;
+    switch (line.kind) {
       case LineKind::blank:
         break;
       case LineKind::target:
-        target = std::move(new_target);
+        target = std::move(line.target);
         target_epoch.clear();
         break;
       case LineKind::header:
         if (!w.started) {
           w.epoch = target_epoch;
           epoch_line = line_number;
-          writer_begin(w, layout, line_number);
+          writer_begin(w, line.layout, line_number);
         } else if (target_epoch != w.epoch) {
           listing_error(line_number,
                         "the epoch of the positions differs from that of line %ld; one table "
                         "holds the listing of one epoch",
                         epoch_line);
           return kStatusInput;
-        } else if (!(layout == w.layout)) {
+        } else if (!(line.layout == w.layout)) {
           listing_error(line_number,
                         "the column layout differs from that of line %ld; one table holds the "
                         "listing of one set of edit flags",
@@ -137,13 +133,17 @@ int run(TableWriter& w) {
       case LineKind::summary:
         writer_meta(w, MetaKind::summary, text, target);
         break;
-      case LineKind::comment:
-        // The epoch goes into the table's head, not among the comments.
-        if (text.substr(0, kEpochLabel.size()) == kEpochLabel) {
-          std::string_view rest = text.substr(kEpochLabel.size());
+      case LineKind::note:
+        // The epoch goes into the table's head; the ICRS centre of a target
+        // read in another frame is kept like a comment.
+        if (text.substr(0, kEpochNoteLabel.size()) == kEpochNoteLabel) {
+          std::string_view rest = text.substr(kEpochNoteLabel.size());
           target_epoch = std::string(rest.substr(0, rest.find(' ')));
-          break;
+        } else {
+          writer_meta(w, MetaKind::comment, text, target);
         }
+        break;
+      case LineKind::comment:
         writer_meta(w, MetaKind::comment, text, target);
         break;
       case LineKind::record:
@@ -155,7 +155,7 @@ int run(TableWriter& w) {
   }
   if (std::cin.bad()) {
     std::fprintf(stderr, "****%s: cannot read the input after line %ld\n", listing_tool_name,
-                 line_number);
+                 reader.count);
     return kStatusInput;
   }
   if (!w.started) {
