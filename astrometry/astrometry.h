@@ -59,6 +59,12 @@ int parse_epoch(const char* text, int32_t* epoch_milliyear);
 int move_to_epoch(double ra, double dec, double pm_ra_cosdec, double pm_dec, double from_year,
                   double to_year, double* ra_out, double* dec_out);
 
+// move_to_epoch in radians: (ra, dec) and the motions in radians and
+// radians per year, `years` the interval; RA out in 0..2pi. The form the
+// search uses for every star, without conversions through degrees.
+int move_to_epoch_rad(double ra, double dec, double pm_ra_cosdec, double pm_dec, double years, double* ra_out,
+                      double* dec_out);
+
 // A position error carried to another epoch: sqrt(sigma^2 + (years *
 // sigma_pm)^2), with sigma in mas, sigma_pm in mas/yr and years the interval.
 double error_at_epoch(double sigma, double sigma_pm, double years);

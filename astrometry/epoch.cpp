@@ -40,24 +40,20 @@ int parse_epoch(const char* text, int32_t* epoch_milliyear) {
   return 0;
 }
 
-int move_to_epoch(double ra, double dec, double pm_ra_cosdec, double pm_dec, double from_year,
-                  double to_year, double* ra_out, double* dec_out) {
-  const double a = ra / kDegPerRad;
-  const double d = dec / kDegPerRad;
+int move_to_epoch_rad(double ra, double dec, double pm_ra_cosdec, double pm_dec, double years, double* ra_out,
+                      double* dec_out) {
   // eraPmpx wants the rate of RA itself; it multiplies it by cos(Dec) again,
   // so the quotient only has to stay finite. cos(Dec) is never 0 for a
   // declination held in a double, but a declination of exactly +-pi/2 is
   // allowed for.
-  double cosd = std::cos(d);
+  double cosd = std::cos(dec);
   if (cosd == 0.0) cosd = 1e-300;
-  const double pmr = pm_ra_cosdec / kMasPerRad / cosd;
-  const double pmd = pm_dec / kMasPerRad;
   // Without parallax the star is seen from the barycentre; with no parallax
   // and no radial velocity eraPmpx moves it along the straight line of its
   // space motion: the direction p + t*v, v the tangential velocity.
   double observer[3] = {0.0, 0.0, 0.0};
   double p[3];
-  eraPmpx(a, d, pmr, pmd, 0.0, 0.0, to_year - from_year, observer, p);
+  eraPmpx(ra, dec, pm_ra_cosdec / cosd, pm_dec, 0.0, 0.0, years, observer, p);
   double a2 = 0.0;
   double d2 = 0.0;
   eraC2s(p, &a2, &d2);
@@ -66,9 +62,21 @@ int move_to_epoch(double ra, double dec, double pm_ra_cosdec, double pm_dec, dou
     *dec_out = dec;
     return -1;
   }
-  *ra_out = eraAnp(a2) * kDegPerRad;
-  *dec_out = d2 * kDegPerRad;
+  // eraC2s gives the RA in -pi..pi.
+  *ra_out = a2 < 0.0 ? a2 + ERFA_D2PI : a2;
+  *dec_out = d2;
   return 0;
+}
+
+int move_to_epoch(double ra, double dec, double pm_ra_cosdec, double pm_dec, double from_year,
+                  double to_year, double* ra_out, double* dec_out) {
+  double a2 = 0.0;
+  double d2 = 0.0;
+  const int status = move_to_epoch_rad(ra / kDegPerRad, dec / kDegPerRad, pm_ra_cosdec / kMasPerRad,
+                                       pm_dec / kMasPerRad, to_year - from_year, &a2, &d2);
+  *ra_out = status == 0 ? a2 * kDegPerRad : ra;
+  *dec_out = status == 0 ? d2 * kDegPerRad : dec;
+  return status;
 }
 
 double error_at_epoch(double sigma, double sigma_pm, double years) {

@@ -13,6 +13,8 @@ constexpr int32_t kSpdLimitMas = 648000000;   // 180 degrees
 constexpr double kPmUnit = 0.1;               // mas/yr per unit of pm_ra, pm_dec and their errors
 constexpr double kEpochUnit = 0.001;          // years per unit of epoch
 constexpr int32_t kMaxSigma = 32767;          // the sigma fields are 16 bits
+constexpr double kRadPerMas = 1.0 / kMasPerRadian;
+constexpr double kRadPerPmUnit = kPmUnit / kMasPerRadian;
 
 // Positions and errors at the new epoch are rounded to the nearest mas, not
 // truncated like the tool's other conversions: a star that does not move
@@ -28,21 +30,22 @@ int16_t sigma_at(int16_t sigma, int16_t sigma_pm, double years) {
 }  // namespace
 
 int star_to_epoch(StarRecord* rec, int32_t epoch) {
-  const double from = rec->epoch * kEpochUnit;
-  const double to = epoch * kEpochUnit;
+  const double years = (epoch - rec->epoch) * kEpochUnit;
   double ra = 0.0;
   double dec = 0.0;
-  if (move_to_epoch(rec->ra / kMasPerDegree, rec->spd / kMasPerDegree - 90.0, rec->pm_ra * kPmUnit,
-                    rec->pm_dec * kPmUnit, from, to, &ra, &dec) != 0) {
+  // Radians throughout: this runs for every star a search at an epoch
+  // keeps, and each division through degrees costs.
+  if (move_to_epoch_rad(rec->ra * kRadPerMas, (rec->spd - kSpdOfEquator) * kRadPerMas, rec->pm_ra * kRadPerPmUnit,
+                        rec->pm_dec * kRadPerPmUnit, years, &ra, &dec) != 0) {
     return -1;
   }
   // A position a hair below 360 degrees rounds to the full circle.
-  int32_t ra_mas = round_to_int32(ra * kMasPerDegree);
+  int32_t ra_mas = round_to_int32(ra * kMasPerRadian);
   if (ra_mas >= kRaLimitMas) ra_mas -= kRaLimitMas;
   rec->ra = std::max(ra_mas, 0);
-  rec->spd = std::clamp(round_to_int32((dec + 90.0) * kMasPerDegree), 0, kSpdLimitMas);
-  rec->sig_ra = sigma_at(rec->sig_ra, rec->sig_pm_ra, to - from);
-  rec->sig_dec = sigma_at(rec->sig_dec, rec->sig_pm_dec, to - from);
+  rec->spd = std::clamp(round_to_int32(dec * kMasPerRadian) + kSpdOfEquator, 0, kSpdLimitMas);
+  rec->sig_ra = sigma_at(rec->sig_ra, rec->sig_pm_ra, years);
+  rec->sig_dec = sigma_at(rec->sig_dec, rec->sig_pm_dec, years);
   rec->epoch = epoch;
   return 0;
 }

@@ -16,12 +16,6 @@ constexpr double kDefaultRadius = 0.125;  // degrees (7.5 arcmin)
 constexpr double kMaxRadius = 45.0;       // degrees; wider targets are refused
 constexpr double kDegreesInCircle = 360.0;
 
-// An SPD in mas held inside 0..180 degrees.
-int32_t band_bound(double spd_mas) {
-  if (!(spd_mas > 0.0)) return 0;
-  return spd_mas > kSpdLimit ? kSpdLimit : trunc_to_int32(spd_mas);
-}
-
 }  // namespace
 
 int32_t vorn_center(double ra_deg, double dec_deg) {
@@ -46,10 +40,8 @@ int32_t vorn_center(double ra_deg, double dec_deg) {
   // At another epoch the window holds every star that can have moved into
   // the target; the distance test below stays that of the target itself.
   double window_radius = max_radius;
-  if (settings.at_epoch && std::isfinite(dec_deg)) {
-    window_radius += epoch_margin(band_bound((dec_deg - max_radius + 90.0) * kMasPerDegree),
-                                  band_bound((dec_deg + max_radius + 90.0) * kMasPerDegree)) /
-                     kMasPerDegree;
+  if (settings.at_epoch && std::isfinite(ra_deg) && std::isfinite(dec_deg)) {
+    window_radius += epoch_margin() / kMasPerDegree;
   }
   const double spd_lo_mas = (dec_deg - window_radius + 90.0) * kMasPerDegree;
   const double spd_hi_mas = (dec_deg + window_radius + 90.0) * kMasPerDegree;
@@ -69,6 +61,10 @@ int32_t vorn_center(double ra_deg, double dec_deg) {
   }
 
   geometry.rotation = center_rotation(ra_deg, dec_deg);
+  geometry.center_ra = ra_deg;
+  geometry.center_dec = dec_deg;
+  geometry.max_radius = max_radius;
+  if (settings.at_epoch) set_epoch_reach(max_radius);
   const double chord = 2.0 * std::sin(max_radius / 2.0 * kDegToRad);
   geometry.distance_threshold = chord * chord;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "store/record_decode.h"
@@ -24,19 +25,37 @@ int32_t chunk_motion_bound(const ChunkTables& tables) {
   return static_cast<int32_t>(bound > kMax ? kMax : bound);
 }
 
+int32_t slot_motion_bound(int n, int k) {
+  if (n < 1 || n > kZoneCount || k < 0 || k >= kChunkSlots) return kDirectPmBound;
+  int32_t& known = store.slot_pm_bound[n][k];
+  if (known > 0) return known;
+  // A slot that cannot be read adds nothing: a walk cannot read its stars
+  // either, and reports it.
+  int32_t bound = kDirectPmBound;
+  if (!store_ready()) store_init();
+  // The head of a chunk holds its side tables; the records stay unread. In
+  // an 18-byte zone chunk 0 serves every slot.
+  if (vorn_zopen(n) == 0 && load_chunk_untraced(k, kReadHead) == kChunkLoaded) {
+    bound = std::max(bound, chunk_motion_bound(store.tables));
+    if (store.record_length == kRecordLength18) {
+      std::fill(std::begin(store.slot_pm_bound[n]), std::end(store.slot_pm_bound[n]), bound);
+    }
+  }
+  known = bound;
+  return bound;
+}
+
 int32_t zone_motion_bound(int n) {
   if (n < 1 || n > kZoneCount) return kDirectPmBound;
   if (store.zone_pm_bound[n] > 0) return store.zone_pm_bound[n];
   int32_t bound = kDirectPmBound;
   if (!store_ready()) store_init();
-  if (vorn_zopen(n) == 0) {
-    for (int k = 0; k < kChunkSlots; ++k) {
-      // The head of a chunk holds its side tables; the records stay unread.
-      if (load_chunk_untraced(k, kReadHead) != kChunkLoaded) continue;
-      bound = std::max(bound, chunk_motion_bound(store.tables));
-      // An 18-byte zone holds all in chunk 0, which serves every slot.
-      if (store.record_length == kRecordLength18) break;
-    }
+  // A zone that cannot be opened is reported once, here; its slots count
+  // with the direct bound.
+  if (vorn_zopen(n) != 0) {
+    std::fill(std::begin(store.slot_pm_bound[n]), std::end(store.slot_pm_bound[n]), kDirectPmBound);
+  } else {
+    for (int k = 0; k < kChunkSlots; ++k) bound = std::max(bound, slot_motion_bound(n, k));
   }
   store.zone_pm_bound[n] = bound;
   return bound;

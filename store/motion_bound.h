@@ -19,9 +19,13 @@ constexpr int32_t kDirectPmBound = kPmBias;  // 204.8 mas/yr
 int32_t chunk_motion_bound(const ChunkTables& tables);
 
 // The largest motion component, in 0.1 mas/yr, of any star of zone n
-// (1..169): chunk_motion_bound over every chunk of the zone, whose heads are
-// read once and the result kept for the rest of the run. Opens the zone and
-// leaves the last of its chunks loaded. A zone or chunk that cannot be read
-// adds nothing (its stars cannot be read by a walk either; the walk reports
-// it); such a zone counts with the direct bound.
+// (1..169): slot_motion_bound over every chunk slot of the zone.
 int32_t zone_motion_bound(int n);
+
+// The largest motion component, in 0.1 mas/yr, of any star of chunk slot k
+// (0..77) of zone n: chunk_motion_bound of the chunk that serves the slot,
+// read from its head once and kept for the rest of the run; the direct
+// bound for an empty slot, and for one that cannot be read (its stars
+// cannot be read by a walk either; the walk reports it). Opens the zone and
+// may leave the slot's chunk loaded.
+int32_t slot_motion_bound(int n, int k);

@@ -127,4 +127,5 @@ void store_reset() {
   store.buffer = nullptr;
   store.buffer_capacity = 0;
   std::fill(std::begin(store.zone_pm_bound), std::end(store.zone_pm_bound), 0);
+  for (auto& slots : store.slot_pm_bound) std::fill(std::begin(slots), std::end(slots), 0);
 }
