@@ -2,6 +2,7 @@
 // bare arguments, and the catalogue root derived from the program path.
 #include "driver/cli.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,6 +47,9 @@ constexpr OptionSpec kOptions[] = {
     {'v', nullptr, ValueForm::kNone, set_verbose},
     {'w', "-whole", ValueForm::kNone, set_whole_sky},
     {'z', nullptr, ValueForm::kNextIfAny, set_zone_mode},
+    // Long options, only as written in full.
+    {'-', "--help", ValueForm::kNone, show_help},
+    {'-', "--version", ValueForm::kNone, show_version},
     {'-', "--epoch", ValueForm::kNext, set_epoch},
     {'-', "--frame", ValueForm::kNext, set_frame},
 };
@@ -121,6 +125,7 @@ int read_command_line(int argc, char** argv, CommandLine& cl) {
   cl.center[0] = '\0';
   cl.target = cl.line;
   cl.input = stdin;
+  cl.input_name = "standard input";
   cl.bare_count = 0;
   cl.program_path = argc > 0 ? argv[0] : nullptr;
   cl.root_given = false;
@@ -135,20 +140,24 @@ int read_command_line(int argc, char** argv, CommandLine& cl) {
   return kRunGoesOn;
 }
 
-void derive_catalogue_root(const CommandLine& cl) {
+int derive_catalogue_root(const CommandLine& cl) {
   // An entry with an empty value counts as present: the user chose it.
-  if (cl.root_given || cl.program_path == nullptr || getenv("VORNroot") != nullptr) return;
+  if (cl.root_given || cl.program_path == nullptr || getenv("VORNroot") != nullptr) return 0;
   // A program installed as <prefix>/bin/vorn finds its catalogue in
   // <prefix>/bindat; any other path sets nothing and the store's default holds.
   const char* path = cl.program_path;
   const char* last = strrchr(path, '/');
-  if (last == nullptr) return;
+  if (last == nullptr) return 0;
   const char* earlier = last;
   while (earlier > path && earlier[-1] != '/') --earlier;
-  if (earlier == path) return;
+  if (earlier == path) return 0;
   --earlier;
-  if (strncmp(earlier, "/bin/", 5) != 0) return;
+  if (strncmp(earlier, "/bin/", 5) != 0) return 0;
   std::string root(path, static_cast<size_t>(earlier - path));
   root += "/bindat";
-  setenv("VORNroot", root.c_str(), 1);
+  if (setenv("VORNroot", root.c_str(), 1) != 0) {
+    err_printf("****Can't put VORNroot into the environment: %s\n", strerror(errno));
+    return -1;
+  }
+  return 0;
 }

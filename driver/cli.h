@@ -12,6 +12,7 @@ struct CommandLine {
   char center[kLineSize];      // the text -c builds
   const char* target;          // the current target; == line while targets come from the input
   FILE* input;                 // stdin, or the file opened by -f
+  const char* input_name;      // "standard input", or the -f file's name
   int bare_count;              // bare numeric arguments accepted so far (at most 2)
   const char* program_path;    // argv[0]; cleared by -R
   bool root_given;             // -R was seen
@@ -39,7 +40,9 @@ int read_command_line(int argc, char** argv, CommandLine& cl);
 
 // Sets VORNroot from the program path (.../bin/vorn gives .../bindat) unless
 // -R was given or VORNroot is present in the environment, even empty.
-void derive_catalogue_root(const CommandLine& cl);
+// Returns 0, or -1 after a "****" message when the environment cannot take
+// the entry.
+int derive_catalogue_root(const CommandLine& cl);
 
 // The whole start-up: no-argument usage, signal handlers, options, catalogue
 // root, active rows; then the query loop. Returns the exit status.

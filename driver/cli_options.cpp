@@ -1,6 +1,8 @@
 #include "driver/cli_options.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -91,12 +93,29 @@ int show_columns(const char*, const char*, ArgCursor&, CommandLine&) {
 }
 
 int show_usage(const char*, const char*, ArgCursor&, CommandLine&) {
+  clearerr(stderr);
   err_printf("%s%s", kUsageText, kOptionSummary);
+  // The text was asked for; when it cannot be written, the run did not do
+  // its job (and there is nowhere left to say so).
+  return ferror(stderr) ? kExitOptionError : kExitHelp;
+}
+
+int show_help(const char*, const char*, ArgCursor&, CommandLine&) {
+  out_printf("%s%s", kUsageText, kOptionSummary);
+  return kExitHelp;
+}
+
+int show_version(const char*, const char*, ArgCursor&, CommandLine&) {
+  out_printf("vorn %s\n", VORN_VERSION);
   return kExitHelp;
 }
 
 int set_root(const char*, const char* value, ArgCursor&, CommandLine& cl) {
-  setenv("VORNroot", value, 1);
+  // Without the entry the store would look in the default root instead.
+  if (setenv("VORNroot", value, 1) != 0) {
+    err_printf("****Can't put VORNroot into the environment: %s\n", strerror(errno));
+    return kExitOptionError;
+  }
   cl.program_path = nullptr;
   cl.root_given = true;
   return kRunGoesOn;
@@ -185,8 +204,16 @@ int set_edit_flags(const char*, const char* value, ArgCursor&, CommandLine&) {
 }
 
 int open_input(const char*, const char* value, ArgCursor&, CommandLine& cl) {
-  FILE* file = fopen(value, "r");
+  // Without O_NONBLOCK a FIFO would hold the run in open() until a writer
+  // comes, where a stop signal cannot end it cleanly; the reader waits for
+  // the writer instead (driver/input.h).
+  const int fd = open(value, O_RDONLY | O_NONBLOCK);
   int err = errno;
+  FILE* file = fd >= 0 ? fdopen(fd, "r") : nullptr;
+  if (fd >= 0 && file == nullptr) {
+    err = errno;
+    close(fd);
+  }
   // A folder opens for reading here but yields no lines; the run would end
   // at once as if the input were empty.
   struct stat st;
@@ -201,6 +228,7 @@ int open_input(const char*, const char* value, ArgCursor&, CommandLine& cl) {
   }
   // An earlier -f file stays open; only the stream the targets come from changes.
   cl.input = file;
+  cl.input_name = value;
   return kRunGoesOn;
 }
 

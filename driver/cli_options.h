@@ -22,6 +22,10 @@ using OptionHandler = int (*)(const char* option, const char* value, ArgCursor& 
 
 int show_columns(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
 int show_usage(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+// --help: the usage text and option summary on standard output; --version:
+// "vorn <version>" on standard output.
+int show_help(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
+int show_version(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
 int set_root(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
 int set_box(const char* option, const char* value, ArgCursor& args, CommandLine& cl);
 int set_radius(const char* option, const char* value, ArgCursor& args, CommandLine& cl);

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-
 #include "astrometry/astrometry.h"
 #include "driver/cli.h"
 #include "driver/input.h"
@@ -25,7 +24,19 @@ const char* const kPromptNames[] = {"Center", "VORN-ID", "VORN Zone"};
 
 [[noreturn]] void end_run() {
   store_close();
-  vorn_exit(0);
+  vorn_exit(catalogue_fault_count() != 0 ? kExitCatalogueFault : 0);
+}
+
+// Said once, after the first target that met a fault, when the catalogue
+// root holds no zone file at all: the root is then most likely not the
+// catalogue, and the user is told where it was looked for.
+void hint_catalogue_root() {
+  static bool hinted = false;
+  if (hinted || catalogue_fault_count() == 0 || !store_ready()) return;
+  hinted = true;
+  if (root_holds_zone_file()) return;
+  err_printf("****No zone file (z001.bin to z169.bin) in %s: name the catalogue folder with VORNroot or -R\n",
+             store.root);
 }
 
 // The 32 printable ASCII characters that are neither letters, digits nor blank.
@@ -134,9 +145,12 @@ int32_t scan_records() {
 void run_query_loop(CommandLine& cl) {
   if (sort_keys[0] != nullptr && reserve_result_pool(settings.max_records) != 0) vorn_exit(1);
   const bool prompt = isatty(0) != 0;
+  static TargetInput input;
+  input.fd = fileno(cl.input);
+  input.name = cl.input_name;
   // A program that writes one target and waits for its answer gets it: the
   // answers so far are written out whenever reading would wait for input.
-  const bool flush_before_waiting = input_may_wait(cl.input);
+  const bool flush_before_waiting = input_may_wait(input);
   const bool flush_each_target = isatty(1) != 0;
   const int mode = settings.query_mode >= kModeCenter && settings.query_mode <= kModeZone ? settings.query_mode : 0;
   bool last_pass = false;
@@ -149,8 +163,14 @@ void run_query_loop(CommandLine& cl) {
         out_printf("----Give %s: ", kPromptNames[mode]);
         out_flush();
       }
-      if (flush_before_waiting && !input_ready(cl.input)) out_flush();
-      if (!read_target_line(cl.input, cl.line)) end_run();
+      if (flush_before_waiting && !input_ready(input)) out_flush();
+      const int got = read_target_line(input, cl.line);
+      if (got < 0) {
+        // Input that cannot be read is no empty input: the run fails.
+        store_close();
+        vorn_exit(1);
+      }
+      if (got == 0) end_run();
       trim_line_end(cl.line);
       if (strncasecmp(cl.line, "quit", 4) == 0) end_run();
       if (is_punctuation(static_cast<unsigned char>(cl.line[0]))) {
@@ -171,6 +191,7 @@ void run_query_loop(CommandLine& cl) {
     }
     if (sort_keys[0] != nullptr) print_results();
     print_summary(tested);
+    hint_catalogue_root();
     if (flush_each_target) out_flush();
   }
   end_run();

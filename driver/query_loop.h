@@ -5,8 +5,15 @@
 
 #include "driver/cli.h"
 
-// Runs every target of the command line or the input; ends the process with
-// status 0 at the normal end (after closing the catalogue).
+// The status of a run that ended normally but met a catalogue fault (a zone
+// file missing, unreadable or damaged) in any of its targets: its listings
+// may lack stars. Above every signal number, so that it cannot be mistaken
+// for one.
+constexpr int kExitCatalogueFault = 74;
+
+// Runs every target of the command line or the input; at the normal end
+// (after closing the catalogue) ends the process with status 0, or
+// kExitCatalogueFault when the store reported a catalogue fault.
 [[noreturn]] void run_query_loop(CommandLine& cl);
 
 // Reads forward from the store's position, offering each record to

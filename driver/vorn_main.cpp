@@ -8,6 +8,7 @@ CommandLine cmdline;
 
 namespace {
 constexpr int kExitNoArguments = 1;
+constexpr int kExitNoEnvironment = 1;
 }  // namespace
 
 int vorn_main(int argc, char** argv) {
@@ -18,7 +19,7 @@ int vorn_main(int argc, char** argv) {
   install_signal_handlers();
   int status = read_command_line(argc, argv, cmdline);
   if (status != kRunGoesOn) vorn_exit(status);
-  derive_catalogue_root(cmdline);
+  if (derive_catalogue_root(cmdline) != 0) vorn_exit(kExitNoEnvironment);
   build_active_rows();
   run_query_loop(cmdline);
 }

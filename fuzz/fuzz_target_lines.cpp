@@ -2,6 +2,9 @@
 // bytes: lines come out in pieces that fit the line buffer, and each reader
 // must stay inside its text, report a count it really consumed, and leave
 // the unit scale as it found it.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -56,18 +59,25 @@ void read_position(const char* text, size_t length) {
 // no line end, and the pieces never outnumber the bytes.
 void read_lines(const uint8_t* data, size_t size) {
   if (size == 0) return;
-  FILE* input = fmemopen(const_cast<uint8_t*>(data), size, "r");
-  FUZZ_CHECK(input != nullptr);
+  // The reader reads a descriptor: the bytes go into an anonymous file.
+  const int fd = memfd_create("target-lines", 0);
+  FUZZ_CHECK(fd >= 0);
+  FUZZ_CHECK(write(fd, data, size) == static_cast<ssize_t>(size));
+  FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0);
+  static TargetInput input;
+  input.fd = fd;
+  input.pos = input.end = 0;
+  input.at_end = false;
   static char line[kLineSize];
   size_t pieces = 0;
-  while (read_target_line(input, line)) {
+  while (read_target_line(input, line) > 0) {
     FUZZ_CHECK(++pieces <= size);
     const size_t length = strlen(line);
     FUZZ_CHECK(length < kLineSize);
     FUZZ_CHECK(memchr(line, '\n', length) == nullptr);
     trim_line_end(line);
   }
-  fclose(input);
+  close(fd);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "support.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +11,7 @@
 #include "driver/record.h"
 #include "driver/settings.h"
 #include "output/out.h"
+#include "store/store.h"
 
 void fuzz_fail(const char* file, int line, const char* what) {
   fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
@@ -42,4 +46,53 @@ std::vector<std::string> split_at_nul(const uint8_t* data, size_t size) {
     }
   }
   return texts;
+}
+
+namespace {
+
+constexpr size_t kZoneDigitsAt = 39;  // the zone number follows the "Z" at byte 38
+
+int zone_named(const uint8_t* data, size_t size) {
+  int zone = 0;
+  size_t at = kZoneDigitsAt;
+  while (at < size && at < kZoneDigitsAt + 3 && data[at] >= '0' && data[at] <= '9') zone = zone * 10 + (data[at++] - '0');
+  return zone >= 1 && zone <= kZoneCount ? zone : 1;
+}
+
+void write_zone(const std::string& path, const uint8_t* data, size_t size) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  FUZZ_CHECK(fd >= 0);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t w = write(fd, data + done, size - done);
+    FUZZ_CHECK(w > 0);
+    done += static_cast<size_t>(w);
+  }
+  close(fd);
+}
+
+}  // namespace
+
+void root_store_in_temp_dir() {
+  setenv("VORNroot", fuzz_temp_dir().c_str(), 1);
+  FUZZ_CHECK(store_init() == 0);
+}
+
+int place_zone_file(const uint8_t* data, size_t size) {
+  static std::string last_path;
+  store_close();
+  const int zone = zone_named(data, size);
+  char name[32];
+  snprintf(name, sizeof name, "/z%03d.bin", zone);
+  const std::string path = fuzz_temp_dir() + name;
+  if (!last_path.empty() && last_path != path) unlink(last_path.c_str());
+  last_path = path;
+  write_zone(path, data, size);
+  return zone;
+}
+
+int32_t value_at(const uint8_t* data, size_t size, size_t at) {
+  if (at + 4 > size) return 0;
+  return static_cast<int32_t>(static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
+                              static_cast<uint32_t>(data[at + 2]) << 8 | data[at + 3]);
 }

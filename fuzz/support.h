@@ -25,3 +25,15 @@ void reset_run_state();
 // Splits the bytes at every NUL into separate texts; the last text needs no
 // NUL after it. Each text is NUL-terminated in the result.
 std::vector<std::string> split_at_nul(const uint8_t* data, size_t size);
+
+// Roots the store at fuzz_temp_dir(), where place_zone_file puts the files.
+void root_store_in_temp_dir();
+
+// Closes the store and writes the bytes as the zone file that their header
+// names (zone 1 when it names none of the catalogue's) under the temporary
+// catalogue root, removing the file the previous input left. Returns the
+// zone.
+int place_zone_file(const uint8_t* data, size_t size);
+
+// A big-endian 32-bit value from the input's bytes, 0 past their end.
+int32_t value_at(const uint8_t* data, size_t size, size_t at);

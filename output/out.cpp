@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 volatile sig_atomic_t pending_signal = 0;
@@ -13,12 +14,19 @@ OutBuffer out_buffer;
 namespace {
 
 
-// write(2) until everything is out; false with errno set on failure.
+// write(2) until everything is out; false with errno set on failure. A
+// descriptor in non-blocking mode (shared with a starter that set it) waits
+// for its reader like a blocking one.
 bool write_all(int fd, const char* data, size_t n) {
   while (n > 0) {
     ssize_t w = write(fd, data, n);
     if (w < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd p = {fd, POLLOUT, 0};
+        poll(&p, 1, -1);
+        continue;
+      }
       return false;
     }
     data += w;
@@ -67,24 +75,28 @@ std::string out_take_buffered() {
 }
 
 void out_printf(const char* format, ...) {
-  char text[kOutReserveMax];
-  va_list ap;
+  // Formatted straight into the output buffer: a framing line is at most a
+  // target text and a few words, far less than the buffer, so no memory is
+  // asked for and none can be refused.
+  va_list ap, again;
   va_start(ap, format);
-  int n = vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  if (n < 0) return;
-  if (static_cast<size_t>(n) < sizeof text) {
-    out_write(text, static_cast<size_t>(n));
-    return;
+  va_copy(again, ap);
+  size_t room = kOutBufferSize - out_buffer.used;
+  int n = vsnprintf(out_buffer.bytes + out_buffer.used, room, format, ap);
+  if (n >= 0 && static_cast<size_t>(n) >= room) {
+    out_flush();
+    room = kOutBufferSize;
+    n = vsnprintf(out_buffer.bytes, room, format, again);
   }
-  // A long target text: format again into a buffer of the right size.
-  char* big = static_cast<char*>(malloc(static_cast<size_t>(n) + 1));
-  if (big == nullptr) return;
-  va_start(ap, format);
-  vsnprintf(big, static_cast<size_t>(n) + 1, format, ap);
+  const int err = errno;
+  va_end(again);
   va_end(ap);
-  out_write(big, static_cast<size_t>(n));
-  free(big);
+  if (n < 0 || static_cast<size_t>(n) >= room) {
+    // A line that cannot be written must not go missing in silence.
+    err_printf("****Can't format a line of standard output: %s\n", n < 0 ? strerror(err) : "longer than the output buffer");
+    vorn_exit(1);
+  }
+  out_buffer.used += static_cast<size_t>(n);
 }
 
 void err_write(const char* data, size_t n) {

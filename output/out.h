@@ -31,7 +31,8 @@ inline char* out_reserve(size_t n) {
   return out_buffer.bytes + out_buffer.used;
 }
 inline void out_commit(size_t n) { out_buffer.used += n; }
-// Formatted framing lines (never per record).
+// Formatted framing lines (never per record). A line that cannot be
+// formatted ends the run with a "****" message and status 1.
 void out_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // For tests: what the buffer holds, which is then dropped unwritten.
 std::string out_take_buffered();

@@ -2,13 +2,16 @@
 // index, so the pool can grow (by reallocation) when max_records is too large
 // to reserve at once. Along the links the list runs from the greatest record
 // kept, printed last, to the least, printed first; the list always consists
-// of exactly the pool nodes 0 to counters.kept - 1.
+// of exactly the pool nodes 0 to counters.kept - 1. An index of the distinct
+// keys held (output/key_groups.h) finds a record's place in O(log n), so a
+// sorted answer of millions of records takes seconds.
 #include "output/result_list.h"
 
 #include <cstdlib>
 
 #include "driver/settings.h"
 #include "output/format.h"
+#include "output/key_groups.h"
 #include "output/out.h"
 
 TargetCounters counters;
@@ -22,14 +25,14 @@ constexpr int32_t kNoNode = -1;
 // doubles as records arrive, never beyond max_records.
 constexpr int32_t kPoolReserveMax = 1 << 20;
 
-// Random probes start only at this size: below it the walk from the best of
-// the head and the last-inserted node is short enough.
+// Random probes are drawn only from this list size on.
 constexpr int32_t kSampleFrom = 256;
 
 // Each node keeps its record's sort key value, so that the comparisons of an
 // insertion read one number per node.
 struct ResultNode {
   int32_t next;
+  int32_t tail_of;  // the key group whose run ends here, or kNoGroup
   int64_t key;
   StarRecord rec;
 };
@@ -39,19 +42,11 @@ struct ResultList {
   int32_t capacity = 0;
   int32_t head = kNoNode;
   int32_t last = kNoNode;  // the node most recently filled
+  KeyGroups groups;
   // A fixed-seed xorshift generator: never seeded, so runs repeat exactly.
   uint32_t random_state = 2463534242u;
 };
 ResultList results;
-
-uint32_t next_random() {
-  uint32_t x = results.random_state;
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  results.random_state = x;
-  return x;
-}
 
 // Makes room for `nodes` nodes; the nodes already filled keep their indices.
 bool resize_pool(int32_t nodes) {
@@ -89,8 +84,8 @@ int reserve_result_pool(int32_t max_records) {
 
 void release_result_pool() {
   free(results.pool);
-  results.pool = nullptr;
-  results.capacity = 0;
+  release_key_groups(results.groups);
+  results = ResultList{};
 }
 
 int insert_result(const StarRecord& in) {
@@ -112,51 +107,39 @@ int insert_result(const StarRecord& in) {
   int32_t pred = kNoNode;
   int32_t succ = kNoNode;
   bool placed = false;
-  // The best start for the walk: the node below which rec lies most closely.
-  int32_t start = kNoNode;
-  int best = 0;
 
   // Records arriving in (or against) sort order land next to the last one.
-  if (results.last != kNoNode) {
-    const int v = compare_with(key, results.last);
-    if (v == 0) {
-      pred = results.last;
-      succ = pool[pred].next;
-      placed = true;
-    } else if (v < 0) {
-      start = results.last;
-      best = v;
-    }
+  if (results.last != kNoNode && compare_with(key, results.last) == 0) {
+    pred = results.last;
+    succ = pool[pred].next;
+    placed = true;
   }
 
-  // Random probes keep the walk short for records arriving in any order:
-  // as many as n / 8 has bits.
-  if (!placed && n >= kSampleFrom) {
-    for (int32_t t = n / 8; t != 0; t /= 2) {
-      const int32_t probe = static_cast<int32_t>(next_random() % static_cast<uint32_t>(n));
-      const int w = compare_with(key, probe);
-      if (w == 0) {
-        pred = probe;
-        succ = pool[probe].next;
-        placed = true;
-        break;
-      }
-      if (w < 0 && (start == kNoNode || w > best)) {
-        start = probe;
-        best = w;
-      }
-    }
-  }
-
-  // The walk puts rec before every equal record it meets. A start other than
-  // the head compares negative, so the walk passes it and pred is set.
+  int32_t equal_group = kNoGroup;
   if (!placed) {
-    int32_t cur = start == kNoNode ? results.head : start;
-    while (cur != kNoNode && compare_with(key, cur) < 0) {
-      pred = cur;
-      cur = pool[cur].next;
+    const int32_t above = find_key_place(results.groups, key, &equal_group);
+    // Random probes, as many as n / 8 has bits: one that meets a record
+    // equal to rec places rec right after it. They decide only the order of
+    // equal records, and the draws go on as they always have, so that a
+    // listing keeps its order; with no equal record held, no probe needs to
+    // look at its node.
+    if (n >= kSampleFrom) {
+      for (int32_t t = n / 8; t != 0; t /= 2) {
+        const int32_t probe = static_cast<int32_t>(next_xorshift(&results.random_state) % static_cast<uint32_t>(n));
+        if (equal_group != kNoGroup && compare_with(key, probe) == 0) {
+          pred = probe;
+          succ = pool[probe].next;
+          placed = true;
+          break;
+        }
+      }
     }
-    succ = cur;
+    // Otherwise rec goes before every record equal to it, right after the
+    // records above it.
+    if (!placed) {
+      pred = above == kNoGroup ? kNoNode : results.groups.slots[above].tail;
+      succ = pred == kNoNode ? results.head : pool[pred].next;
+    }
   }
 
   int32_t node;
@@ -164,6 +147,7 @@ int insert_result(const StarRecord& in) {
     // Full: the greatest record is lost and its node takes the new one.
     counters.truncated++;
     node = results.head;
+    if (pool[node].tail_of != kNoGroup) remove_greatest_group(results.groups);
     if (pred == results.head) {
       pred = kNoNode;
     } else {
@@ -175,11 +159,28 @@ int insert_result(const StarRecord& in) {
     counters.kept++;
   }
 
+  // The index follows: a record placed right after the end of its key's run
+  // becomes the run's end; one placed by the index starts a new run or joins
+  // the front of its key's run.
+  int32_t tail_of = kNoGroup;
+  if (placed) {
+    ResultNode& before = results.pool[pred];
+    if (before.tail_of != kNoGroup) {
+      tail_of = before.tail_of;
+      results.groups.slots[tail_of].tail = node;
+      before.tail_of = kNoGroup;
+    }
+  } else if (equal_group == kNoGroup) {
+    tail_of = add_key_group(results.groups, key, node);
+    if (tail_of == kNoGroup) vorn_exit(1);
+  }
+
   ResultNode* const slot = &results.pool[node];  // the pool may have moved
   results.last = node;
   slot->rec = rec;
   slot->key = key;
   slot->next = succ;
+  slot->tail_of = tail_of;
   if (pred != kNoNode) {
     results.pool[pred].next = node;
   } else {
@@ -203,4 +204,5 @@ void print_results() {
   }
   results.head = kNoNode;
   results.last = kNoNode;
+  clear_key_groups(results.groups);
 }

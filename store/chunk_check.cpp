@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "output/out.h"
+#include "store/store_internal.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void bad_chunk(int slot, const char* format, ...) {
   vsnprintf(why, sizeof why, format, ap);
   va_end(ap);
   err_printf("****Bad chunk %d of file %s: %s\n", slot, store.path, why);
+  count_catalogue_fault();
 }
 
 int check_chunk(const uint8_t* bytes, int64_t extent, int record_length, int slot, ChunkLayout* out) {
@@ -58,6 +60,12 @@ int check_chunk(const uint8_t* bytes, int64_t extent, int record_length, int slo
   // degrees and, from 128 on, past the 32-bit range.
   if (c.chunk_number > kLastChunkNumber) {
     bad_chunk(slot, "chunk_number %d beyond the last chunk, %d", c.chunk_number, kLastChunkNumber);
+    return -1;
+  }
+  // The RA base comes from the chunk number: one that names another slot
+  // would move every star of the chunk to that slot's right ascensions.
+  if (c.chunk_number != slot) {
+    bad_chunk(slot, "chunk_number %d, should be %d", c.chunk_number, slot);
     return -1;
   }
   c.record_count = (c.chunk_length - c.records_offset) / record_length;

@@ -61,6 +61,7 @@ int store_hold_records(int32_t from, int32_t to) {
     } else {
       err_printf("****Got %d/%d bytes, file: %s\n", static_cast<int>(got), static_cast<int>(wanted), store.path);
     }
+    count_catalogue_fault();
     return -1;
   }
   if (!extend) store.held_from = from;

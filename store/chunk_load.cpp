@@ -32,6 +32,7 @@ bool reserve_buffer(int64_t extent, int slot) {
   if (store.buffer == nullptr) {
     store.buffer_capacity = 0;
     err_printf("****Can't allocate %zu bytes for chunk %d, file: %s\n", capacity, slot, store.path);
+    count_catalogue_fault();
     return false;
   }
   store.buffer_capacity = capacity;
@@ -69,6 +70,7 @@ void report_short_chunk(int64_t got, int64_t extent, int err) {
   } else {
     err_printf("****Got %d/%d bytes, file: %s\n", static_cast<int>(got), static_cast<int>(extent), store.path);
   }
+  count_catalogue_fault();
 }
 
 // Index entries never decrease; one that does is damage, not an empty slot.
@@ -120,6 +122,7 @@ ChunkLoad load_chunk_untraced(int k, ChunkRead how) {
   // the file could not be moved to is refused as a failed move.
   if (start < 0) {
     err_printf("****Can't move to %ld, file: %s\n", static_cast<long>(start), store.path);
+    count_catalogue_fault();
     return kChunkFailed;
   }
   // A chunk that would run past the end of the file is refused before its
@@ -133,6 +136,7 @@ ChunkLoad load_chunk_untraced(int k, ChunkRead how) {
     int64_t held = store.file_size > start ? store.file_size - start : 0;
     clear_chunk_state();
     err_printf("****Got %d/%d bytes, file: %s\n", static_cast<int>(held), static_cast<int>(extent), store.path);
+    count_catalogue_fault();
     return kChunkFailed;
   }
   // From here on the buffer is overwritten: any failure leaves no chunk loaded.

@@ -40,3 +40,21 @@ void report_bad_escape() {
   bad_chunk(store.chunk, "record %d has %s %u, beyond its table (%d pm_table32, %d pm_table16, %d mag_table entries)",
             store.cursor / store.record_length, field, code, t.pm32_count, t.pm16_count, t.mag_count);
 }
+
+void report_out_of_place(int32_t at, uint32_t previous_key) {
+  const int r = store.record_length;
+  const uint8_t* p = store.records + at;
+  const uint32_t key = ra_key_at(p, r);
+  const uint32_t ra = static_cast<uint32_t>(store.ra_base) + key;
+  const uint32_t spd_offset = packed::spd_offset(p + (r - kRecordLength17));
+  const int32_t record = at / r;
+  if (ra > static_cast<uint32_t>(kLastRa)) {
+    bad_chunk(store.chunk, "record %d has RA %u mas, 360 degrees or more", record, ra);
+  } else if (spd_offset >= static_cast<uint32_t>(kZoneHeight)) {
+    bad_chunk(store.chunk, "record %d has SPD offset %u, beyond the zone's band of %d mas", record, spd_offset,
+              kZoneHeight);
+  } else {
+    bad_chunk(store.chunk, "record %d has RA %u mas, below the %u mas of the record before it", record, ra,
+              static_cast<uint32_t>(store.ra_base) + previous_key);
+  }
+}

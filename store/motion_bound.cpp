@@ -1,6 +1,10 @@
 #include "store/motion_bound.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
@@ -45,14 +49,30 @@ int32_t slot_motion_bound(int n, int k) {
   return bound;
 }
 
+namespace {
+
+bool zone_file_present(int n) {
+  if (store.root == nullptr) return false;
+  std::string path = std::string(store.root) + "/z";
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03d", n);
+  path += digits;
+  path += ".bin";
+  return access(path.c_str(), F_OK) == 0;
+}
+
+}  // namespace
+
 int32_t zone_motion_bound(int n) {
   if (n < 1 || n > kZoneCount) return kDirectPmBound;
   if (store.zone_pm_bound[n] > 0) return store.zone_pm_bound[n];
   int32_t bound = kDirectPmBound;
   if (!store_ready()) store_init();
-  // A zone that cannot be opened is reported once, here; its slots count
-  // with the direct bound.
-  if (vorn_zopen(n) != 0) {
+  // Every zone is asked, near the target or not. A zone file that is not
+  // there has no stars that could come in, and is reported only if a walk
+  // needs it; one that is there but cannot be opened is reported here. Its
+  // slots count with the direct bound.
+  if (!zone_file_present(n) || vorn_zopen(n) != 0) {
     std::fill(std::begin(store.slot_pm_bound[n]), std::end(store.slot_pm_bound[n]), kDirectPmBound);
   } else {
     for (int k = 0; k < kChunkSlots; ++k) bound = std::max(bound, slot_motion_bound(n, k));

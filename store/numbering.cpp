@@ -141,6 +141,7 @@ void check_empty_slot(int k) {
     for (SlotCheck& c : slot_checks) c = kChecked;
     err_printf("****File %s: no chunk holds a star, but zone %d has stars %ld to %ld\n", store.path, store.zone,
                from, to);
+    count_catalogue_fault();
     return;
   }
   bad_chunk(k, "empty, but stars %ld to %ld of zone %d belong there", from, to, store.zone);

@@ -32,7 +32,8 @@ void read_ahead(int64_t index, uint32_t key, uint32_t until, int64_t a, uint32_t
   const int64_t last = index + static_cast<int64_t>(records * (100 + kReadAheadSlackPercent) / 100) +
                        kReadAheadSlackRecords;
   const int64_t to = std::min<int64_t>(store.records_length, (last + 1) * r);
-  store_hold_records(static_cast<int32_t>(index * r), static_cast<int32_t>(to));
+  // From the record before, which the walk compares the first one with.
+  store_hold_records(static_cast<int32_t>(std::max<int64_t>(index - 1, 0) * r), static_cast<int32_t>(to));
 }
 
 }  // namespace

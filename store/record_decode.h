@@ -118,15 +118,45 @@ inline bool record_decodes(const uint8_t* p, const ChunkTables& t) {
   return !bad;
 }
 
+// The RA key (RA less the chunk's RA base) of the record that starts at p.
+inline uint32_t ra_key_at(const uint8_t* p, int record_length) {
+  // One load for both lengths: the 24-bit key is the top of the first four
+  // bytes, which every record holds.
+  return load_be32u(p) >> (8 * (kRecordLength18 - record_length));
+}
+
+// Whether a record lies where the zone's rules put it: RA below 360 degrees,
+// SPD inside the zone's band, RA key not below `previous_key`, the key of the
+// record before it in the chunk (0 for a chunk's first record). One branch
+// for the three, as the walk pays it on every record.
+inline bool record_in_place(uint32_t ra_key, uint32_t spd_offset, uint32_t previous_key) {
+  const uint32_t ra = static_cast<uint32_t>(store.ra_base) + ra_key;
+  return (ra <= static_cast<uint32_t>(kLastRa)) & (spd_offset < static_cast<uint32_t>(kZoneHeight)) &
+         (ra_key >= previous_key);
+}
+
+// The index of the first record from `from` on that the walk refuses (an
+// escape code that indexes no table entry, or a record out of its place), or
+// the chunk's record count; the chunk's records are all held.
 inline int32_t first_bad_record(int32_t from) {
   const int r = store.record_length;
+  const int skip = r - kRecordLength17;
   const int32_t count = store.records_length / r;
-  const uint8_t* p = store.records + static_cast<int64_t>(from) * r + (r - kRecordLength17);
+  const uint8_t* p = store.records + static_cast<int64_t>(from) * r;
+  uint32_t previous = from > 0 ? ra_key_at(p - r, r) : 0;
   for (int32_t i = from; i < count; ++i, p += r) {
-    if (!record_decodes(p, store.tables)) return i;
+    const uint32_t key = ra_key_at(p, r);
+    if (!record_decodes(p + skip, store.tables) || !record_in_place(key, packed::spd_offset(p + skip), previous)) {
+      return i;
+    }
+    previous = key;
   }
   return count;
 }
+
+// Reports the record at byte offset `at` of the loaded chunk that is not in
+// its place (see record_in_place); the walk then fails as on a bad escape.
+void report_out_of_place(int32_t at, uint32_t previous_key);
 
 // Reports the escape code of the record at the cursor that indexes no table
 // entry; the walk then fails as on a chunk that cannot be loaded.

@@ -80,12 +80,14 @@ int seek_number(int32_t n) {
     if (got == kChunkAbsent) {
       err_printf("****Bad VORN1 number %08ld, no chunk of zone %d holds it\n", static_cast<long>(n), store.zone);
       err_printf("    (%s)\n", store.header.text);
+      count_catalogue_fault();
       return -1;
     }
     if (!loaded_chunk_holds(n)) {
       err_printf("****Bad VORN1 number %08ld, should be in range [%ld,%ld]\n", static_cast<long>(n),
                  static_cast<long>(store.first_number), static_cast<long>(store.last_number));
       err_printf("    (%s)\n", store.header.text);
+      count_catalogue_fault();
       return -1;
     }
   }

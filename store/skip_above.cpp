@@ -7,8 +7,8 @@
 // Those records are counted, not decoded. The walk still moves exactly as
 // next_record moves it, with the same trace lines, messages and failures,
 // and stops before any record it cannot vouch for: a chunk whose numbers
-// start inside the range, or a record whose escape code indexes no table
-// entry (next_record refuses it). What a whole-chunk load learns about a
+// start inside the range, or a record that next_record refuses (an escape
+// code that indexes no table entry, a record out of its place). What a whole-chunk load learns about a
 // chunk is kept with its cached zone, so a later walk passes that chunk,
 // or that whole zone, without reading it again.
 #include "output/out.h"

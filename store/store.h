@@ -172,3 +172,12 @@ void store_read_ahead_to(int32_t ra);
 
 // True once store_init has run.
 bool store_ready();
+
+// The catalogue faults reported since program start (or the last
+// store_reset): every "****" report of a zone file that is missing, cannot
+// be read, or is damaged counts one. A run that met any has not listed
+// every star it should have, whatever its summary lines say.
+int32_t catalogue_fault_count();
+// True when the catalogue root holds at least one of the 169 zone files; a
+// root that holds none is most likely not a catalogue at all.
+bool root_holds_zone_file();

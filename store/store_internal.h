@@ -71,7 +71,14 @@ void close_zone(const char* close_error_prefix);
 ssize_t store_read_fully(int fd, uint8_t* into, size_t n);
 ssize_t store_read_at(int fd, uint8_t* into, size_t n, int64_t offset);
 
-// "<prefix><path>: <system text>\n" on standard error, for the errno in force.
+// "<prefix><path>: <system text>\n" on standard error, for the errno in force;
+// counted as a catalogue fault.
 void report_system_error(const char* prefix, const char* path);
+
+// Counts one catalogue fault (see catalogue_fault_count); called beside each
+// "****" report of the store.
+void count_catalogue_fault();
+// Takes back the faults counted since the count was `count`.
+void forgive_catalogue_faults(int32_t count);
 
 inline bool verbose() { return (settings.run_flags & kRunVerbose) != 0; }

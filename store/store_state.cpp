@@ -31,11 +31,18 @@ int find_swap_type() {
   vorn_exit(2);
 }
 
+int32_t faults_met = 0;
+
 }  // namespace
+
+void count_catalogue_fault() { ++faults_met; }
+int32_t catalogue_fault_count() { return faults_met; }
+void forgive_catalogue_faults(int32_t count) { faults_met = count; }
 
 void report_system_error(const char* prefix, const char* path) {
   int err = errno;
   err_printf("%s%s: %s\n", prefix, path, strerror(err));
+  count_catalogue_fault();
 }
 
 void clear_chunk_state() {
@@ -75,6 +82,7 @@ int store_init() {
     free(root_copy);
     free(path);
     err_printf("****Can't allocate the catalogue path for root %s\n", root);
+    count_catalogue_fault();
     return -1;
   }
   memcpy(root_copy, root, root_length + 1);
@@ -128,4 +136,5 @@ void store_reset() {
   store.buffer_capacity = 0;
   std::fill(std::begin(store.zone_pm_bound), std::end(store.zone_pm_bound), 0);
   for (auto& slots : store.slot_pm_bound) std::fill(std::begin(slots), std::end(slots), 0);
+  faults_met = 0;
 }

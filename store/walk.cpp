@@ -11,16 +11,47 @@ int set_scan_scope(int scope) {
 
 namespace {
 
-// Decodes the record at the cursor and moves past it. A record whose escape
-// code indexes no table entry stops the walk there: the cursor stays on it.
-inline int take_record(StarRecord* rec) {
-  if (!records_held(store.cursor, store.cursor + store.record_length) && hold_next_records() != 0) return -1;
-  if (!decode_at_cursor(rec)) {
-    report_bad_escape();
+// The byte offset of the record before the cursor, which each record is
+// compared with; the cursor itself at a chunk's first record.
+inline int32_t previous_at() { return store.cursor > 0 ? store.cursor - store.record_length : store.cursor; }
+
+// The RA key of the record before the cursor, 0 at a chunk's first record.
+// The caller holds both records.
+inline uint32_t previous_key() {
+  return store.cursor > 0 ? ra_key_at(store.records + store.cursor - store.record_length, store.record_length) : 0;
+}
+
+// Decodes the held record at the cursor and moves past it; `previous` is
+// the RA key of the record before it (0 for a chunk's first). A record whose
+// escape code indexes no table entry, or that lies out of its place, stops
+// the walk there: the cursor stays on it.
+inline int take_held_record(StarRecord* rec, uint32_t previous) {
+  const bool decodes = decode_at_cursor(rec);
+  const bool in_place = record_in_place(static_cast<uint32_t>(rec->ra - store.ra_base),
+                                        static_cast<uint32_t>(rec->spd - store.spd_base), previous);
+  if (__builtin_expect(!(decodes & in_place), 0)) {
+    if (!decodes) {
+      report_bad_escape();
+    } else {
+      report_out_of_place(store.cursor, previous);
+    }
     return -1;
   }
   store.cursor += store.record_length;
   return 1;
+}
+
+// take_held_record after reading the record at the cursor and the one before
+// it. A positioning may have left the one before unread; it is then read
+// alone, which drops the records held.
+int take_record(StarRecord* rec) {
+  const int32_t from = previous_at();
+  const int32_t to = store.cursor + store.record_length;
+  if (!records_held(from, to)) {
+    const bool continues = from >= store.held_from && store.cursor <= store.held_to;
+    if ((continues ? hold_next_records() : store_hold_records(from, to)) != 0) return -1;
+  }
+  return take_held_record(rec, previous_key());
 }
 
 // next_record when the loaded chunk has no record left to give, or no zone
@@ -59,19 +90,31 @@ __attribute__((noinline)) int next_record_elsewhere(StarRecord* rec) {
   return take_record(rec);
 }
 
+// After the record with RA key `key` ended a slice, with the cursor past
+// it: 0 when the record after it, if any, does not lie below it; -1 after a
+// message when it does.
+int check_slice_end(uint32_t key) {
+  const int r = store.record_length;
+  if (store.cursor >= store.records_length) return 0;
+  if (!records_held(store.cursor, store.cursor + r) && store_hold_records(store.cursor, store.cursor + r) != 0) {
+    return -1;
+  }
+  if (ra_key_at(store.records + store.cursor, r) >= key) return 0;
+  report_out_of_place(store.cursor, key);
+  return -1;
+}
+
 }  // namespace
 
 int next_record(StarRecord* rec) {
   // The common case, a record of the loaded chunk that is held, in a few
   // instructions; everything else out of line.
-  if (store.zone > 0 && records_held(store.cursor, store.cursor + store.record_length) &&
+  // Held records start at a record, so a cursor past the first one held has
+  // the record before it held too.
+  const int r = store.record_length;
+  if (store.zone > 0 && store.cursor > store.held_from && store.cursor + r <= store.held_to &&
       store.cursor < store.records_length) {
-    if (!decode_at_cursor(rec)) {
-      report_bad_escape();
-      return -1;
-    }
-    store.cursor += store.record_length;
-    return 1;
+    return take_held_record(rec, ra_key_at(store.records + store.cursor - r, r));
   }
   return next_record_elsewhere(rec);
 }
@@ -80,23 +123,36 @@ int next_record_in_band(StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t 
   *read = 0;
   const int r = store.record_length;
   const int skip = r - kRecordLength17;  // the fields of an 18-byte record start one byte later
-  while (store.cursor < store.records_length) {
+  if (store.cursor >= store.records_length) return 0;
+  if (!records_held(previous_at(), store.cursor + r) && store_hold_records(previous_at(), store.cursor + r) != 0) {
+    return -1;
+  }
+  uint32_t previous = previous_key();
+  for (;;) {
     if (!records_held(store.cursor, store.cursor + r) && hold_next_records() != 0) return -1;
     // Only as far as the records held: a fetch may stop short of the chunk's end.
     const int32_t end = store.held_to - r;
     while (store.cursor <= end) {
       const uint8_t* p = store.records + store.cursor;
-      const uint32_t ra_value = skip != 0 ? load_be32u(p) : load_be24u(p);
-      const int32_t ra = static_cast<int32_t>(static_cast<uint32_t>(store.ra_base) + ra_value);
-      const int32_t spd = store.spd_base + static_cast<int32_t>(packed::spd_offset(p + skip));
+      const uint32_t key = ra_key_at(p, r);
+      const int32_t ra = static_cast<int32_t>(static_cast<uint32_t>(store.ra_base) + key);
+      const uint32_t spd_offset = packed::spd_offset(p + skip);
+      const int32_t spd = store.spd_base + static_cast<int32_t>(spd_offset);
       if (!record_decodes(p + skip, store.tables)) {
         report_bad_escape();
         return -1;
       }
+      if (!record_in_place(key, spd_offset, previous)) {
+        report_out_of_place(store.cursor, previous);
+        return -1;
+      }
+      previous = key;
       ++*read;
       if (ra > ra_hi) {
         store.cursor += r;
-        return 0;
+        // The record that ends the slice could be one out of order; the one
+        // after it tells, else the slice would end early in silence.
+        return check_slice_end(key);
       }
       if (spd < spd_lo || spd > spd_hi) {
         store.cursor += r;
@@ -106,6 +162,6 @@ int next_record_in_band(StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t 
       store.cursor += r;
       return 1;
     }
+    if (store.cursor >= store.records_length) return 0;
   }
-  return 0;
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +106,7 @@ int vorn_fopen(const char* path) {
   if (got < kHeaderBytes || !magic_matches(header)) {
     err_printf("****File %s: got %d/%d bytes, magic should start by\n\"%s\"\n", path, static_cast<int>(got),
                kHeaderBytes, kMagic17);
+    count_catalogue_fault();
     drop_file(fd);
     return -1;
   }
@@ -116,6 +118,7 @@ int vorn_fopen(const char* path) {
   if (record_length != kRecordLength17 && record_length != kRecordLength18) {
     err_printf("****File %s: record length %d, should be %d or %d\n", path, record_length, kRecordLength17,
                kRecordLength18);
+    count_catalogue_fault();
     drop_file(fd);
     return -1;
   }
@@ -124,6 +127,7 @@ int vorn_fopen(const char* path) {
   int zone = parse_header_decimal(store.header.text + kZoneTextAt + 1);
   if (zone < 1 || zone > kZoneCount) {
     err_printf("****File %s: zone %d in its header, should be 1 to %d\n", path, zone, kZoneCount);
+    count_catalogue_fault();
     drop_file(fd);
     return -1;
   }
@@ -155,11 +159,19 @@ int vorn_zopen(int n) {
     reopen_cached_zone(n, *kept);
     return 0;
   }
-  if (vorn_fopen(store.path) != 0) return -1;
+  // A zone number outside 1..169 is the user's error, not the catalogue's:
+  // its file is looked for all the same, and reported, but not counted.
+  const bool catalogue_zone = n >= 1 && n <= kZoneCount;
+  const int32_t faults = catalogue_fault_count();
+  if (vorn_fopen(store.path) != 0) {
+    if (!catalogue_zone) forgive_catalogue_faults(faults);
+    return -1;
+  }
   // The walk moves from zone n to zone n+1 by number; a file holding another
   // zone would send it back and round for ever.
   if (store.zone != n) {
     err_printf("****File %s: zone %d in its header, should be %d\n", store.path, store.zone, n);
+    if (catalogue_zone) count_catalogue_fault();
     store_close();
     return -1;
   }
@@ -170,4 +182,16 @@ int vorn_zopen(int n) {
   kept.record_length = store.record_length;
   keep_zone(n, kept);
   return 0;
+}
+
+bool root_holds_zone_file() {
+  if (store.root == nullptr) return false;
+  std::string path;
+  char name[16];
+  for (int n = 1; n <= kZoneCount; ++n) {
+    snprintf(name, sizeof name, "/z%03d.bin", n);
+    path.assign(store.root).append(name);
+    if (access(path.c_str(), F_OK) == 0) return true;
+  }
+  return false;
 }

@@ -351,4 +351,22 @@ TEST_F(CommandLineTest, CatalogueRootComesFromABinFolderOnly) {
   }
 }
 
+// With the environment unable to take the entry, -R was ignored and the run
+// went on to the default root.
+TEST_F(CommandLineTest, RootThatTheEnvironmentCannotTakeIsAnError) {
+#ifdef VORN_TEST_UNDER_ASAN
+  GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#else
+  // A long value, so that no memory left over from earlier requests holds it.
+  std::string program = "vorn", option = "-R", root = "/" + std::string(100000, 'r');
+  char* argv[] = {program.data(), option.data(), root.data(), nullptr};
+  EXPECT_EXIT(
+      {
+        refuse_further_memory();
+        _exit(read_command_line(3, argv, *cl_));
+      },
+      ::testing::ExitedWithCode(1), "\\*\\*\\*\\*Can't put VORNroot into the environment: Cannot allocate memory");
+#endif
+}
+
 }  // namespace

@@ -186,13 +186,19 @@ std::string position_text(Centre c) {
 std::string describe_difference(const std::map<int32_t, std::string>& got,
                                 const std::map<int32_t, std::string>& want) {
   std::string d;
+  // Appended piece by piece: GCC 12 at -O3 takes "text" + std::string for
+  // an overlapping copy (a false -Wrestrict).
+  auto note = [&d](const auto&... parts) { ((d += parts), ...); };
   for (const auto& [number, text] : want) {
     auto it = got.find(number);
-    if (it == got.end()) d += " missing " + std::to_string(number) + " (" + text + ")";
-    else if (it->second != text) d += " " + std::to_string(number) + " shows " + it->second + " not " + text;
+    if (it == got.end()) {
+      note(" missing ", std::to_string(number), " (", text, ")");
+    } else if (it->second != text) {
+      note(" ", std::to_string(number), " shows ", it->second, " not ", text);
+    }
   }
   for (const auto& [number, text] : got) {
-    if (want.count(number) == 0) d += " extra " + std::to_string(number) + " (" + text + ")";
+    if (want.count(number) == 0) note(" extra ", std::to_string(number), " (", text, ")");
   }
   return d;
 }

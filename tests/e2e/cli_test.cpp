@@ -24,6 +24,9 @@ TEST(CommandLineE2E, HelpTextsGoToTheirStreamsWithTheirStatus) {
   } cases[] = {
       {{}, 1, "", usage_and_summary},
       {{"-h"}, 0, "", usage_and_summary},
+      {{"--help"}, 0, usage_and_summary, ""},
+      {{"-m", "5", "--help"}, 0, usage_and_summary, ""},
+      {{"--version"}, 0, "vorn " VORN_VERSION "\n", ""},
       {{"-hx", "-m"}, 0, "", usage_and_summary},
       {{"-HELP"}, 0, kColumnText, ""},
       {{"-Hx"}, 0, kColumnText, ""},
@@ -48,6 +51,8 @@ TEST(CommandLineE2E, OptionErrorsPrintTheirMessageAndTheUsageText) {
       {{"abc"}, "****Unknown argument: abc\n"},
       {{""}, "****Unknown argument: \n"},
       {{"-wholesky"}, "****Unknown argument: -wholesky\n"},
+      {{"--helpme"}, "****Unknown argument: --helpme\n"},
+      {{"--"}, "****Unknown argument: --\n"},
       {{"12", "3", "4"}, "****Unknown argument: 4\n"},
       {{"-lq", "1"}, "****Unknown field in -lq\n"},
       {{"-sq"}, "****Unknown field in -s -sq\n"},

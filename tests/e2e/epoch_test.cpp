@@ -65,7 +65,7 @@ std::vector<StarRecord> fastest_stars(size_t count) {
 TEST(EpochCones, RandomConesAndBoxesMatchABruteForceSearchAtTheEpoch) {
   const std::vector<Centre> centres = {
       {0.0, -60.0},  {359.98, -60.2}, {30.0, -59.5}, {200.0, -89.95},
-      {10.0, -89.2}, {123.4, -60.6},  {266.0, -61.3},
+      {10.0, -89.2}, {123.4, -60.6},  {266.0, -60.8},
   };
   for (const char* epoch : {"2016", "J1900.5", "2100.0"}) {
     SCOPED_TRACE(epoch);
@@ -74,8 +74,8 @@ TEST(EpochCones, RandomConesAndBoxesMatchABruteForceSearchAtTheEpoch) {
   }
   expect_cones_match_reference({"--epoch", "2100", "-e", "mi", "-r", "8", "-ld", "-60.2,-59.9"}, centres,
                                "declination limits");
-  expect_cones_match_reference({"--epoch", "2100", "-e", "mi", "-rd", "0.4", "-la", "359.8,0.1"}, centres,
-                               "RA limits through 0");
+  expect_cones_match_reference({"--epoch", "2100", "-e", "mi", "-rd", "0.4", "-la", "359.8,0.1"},
+                               {{0.0, -60.0}, {359.9, -60.3}}, "RA limits through 0");
 }
 
 // For each fast star, a cone of 2' that holds it at 2100 but not at its

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/query_loop.h"
 #include "e2e/hostile_catalogue.h"
 #include "support/test_support.h"
 
@@ -38,9 +39,10 @@ std::string pole_cone_summary(int32_t radius_mas) {
   return "#--- " + std::to_string(matches) + " matches (908 tested)";
 }
 
-// A run that ends normally: status 0, every target framed by its summary.
-void expect_targets_run(const RunResult& r, int targets, const std::string& what) {
-  EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
+// A run that ends normally: status 0 (or `status`, for a run that meets a
+// zone file the fixture lacks), every target framed by its summary.
+void expect_targets_run(const RunResult& r, int targets, const std::string& what, int status = 0) {
+  EXPECT_EQ(r.status, status) << what << "\n" << r.err;
   EXPECT_TRUE(only_messages(r.err)) << what << "\n" << r.err;
   EXPECT_EQ(count_prefix(r.out, "#--- ") + count_prefix(r.out, "#+++"), targets) << what;
 }
@@ -187,17 +189,19 @@ TEST(HostileInput, ALastLineWithoutLineEndIsStillATarget) {
     std::vector<std::string> args;
     std::string input;
     int targets;
+    int status = 0;
   } cases[] = {
       {{"-rd", "0.1"}, "0 -89.9", 1},
       {{"-rd", "0.1"}, "0 -89.9\n0 -89.8", 2},
-      {{"-i"}, "12", 1},
+      // The number walk tests on past star 12, into zone 2, which is absent.
+      {{"-i"}, "12", 1, kExitCatalogueFault},
       {{"-m", "3", "-z"}, "1", 1},
       {{"-rd", "0.1"}, "0 -89.9\nquit", 1},
       {{"-rd", "0.1"}, "# a comment at the end", 0},
   };
   for (const Case& c : cases) {
     RunResult r = vorn(c.args, c.input);
-    expect_targets_run(r, c.targets, c.input);
+    expect_targets_run(r, c.targets, c.input, c.status);
   }
 }
 

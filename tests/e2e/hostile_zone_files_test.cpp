@@ -2,7 +2,8 @@
 // a cone, a number range, a zone and a whole-sky target each say what they
 // refused and go on as the store's rules say: nothing crashes or hangs, every
 // message is a "****" line, and no damage passes in silence, so that a
-// damaged catalogue never looks like a smaller one.
+// damaged catalogue never looks like a smaller one: the run's status says
+// that it met a catalogue fault.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/query_loop.h"
 #include "e2e/hostile_catalogue.h"
 #include "store/store.h"
 #include "support/test_support.h"
@@ -79,8 +81,9 @@ struct Tables {
   int pm32, pm16, mag;
   int end() const { return 32 + 4 * pm32 + 2 * pm16 + 2 * mag; }
   std::string counts() const {
-    return "(" + std::to_string(pm32) + " pm_table32, " + std::to_string(pm16) + " pm_table16, " +
-           std::to_string(mag) + " mag_table entries)";
+    std::string text("(");
+    return text.append(std::to_string(pm32)).append(" pm_table32, ").append(std::to_string(pm16))
+        .append(" pm_table16, ").append(std::to_string(mag)).append(" mag_table entries)");
   }
 };
 Tables tables_of(const std::string& b, int k) {
@@ -131,7 +134,7 @@ Listing record_refused(int slot, int record) {
 }
 
 // Where the damaged file goes.
-enum class Form { kBytes, kDirectory, kNoPermission, kReadFails, kPipe };
+enum class Form { kBytes, kMissing, kDirectory, kNoPermission, kReadFails, kPipe };
 
 struct DamageCase {
   const char* name;
@@ -167,6 +170,8 @@ void place(const DamageCase& c, const std::string& root) {
       c.damage(bytes);
       write_file(path, bytes);
       break;
+    case Form::kMissing:
+      break;
     case Form::kDirectory:
       mkdir(path.c_str(), 0700);
       break;
@@ -198,7 +203,8 @@ void expect_targets(const DamageCase& c, const std::vector<std::string>& launche
     argv.insert(argv.end(), kTargetArgs[t].begin(), kTargetArgs[t].end());
     RunResult r = run_program(argv, "", {"VORNroot=" + root.path});
     const std::string what = std::string(c.name) + ", " + kTargetNames[t] + " target";
-    EXPECT_EQ(r.status, 0) << what;
+    // Guards the mend: a run that met a fault ended with status 0.
+    EXPECT_EQ(r.status, message.empty() ? 0 : kExitCatalogueFault) << what;
     if (message.empty()) {
       EXPECT_EQ(r.err, "") << what;
     } else {
@@ -319,6 +325,46 @@ std::vector<DamageCase> damage_cases() {
        "****Bad chunk 10 of file {P}: record 0 has pm_ra_code " + std::to_string(4096 + tables10.pm16) +
            ", beyond its table " + tables10.counts(),
        record_refused(10, 0)},
+      // Guards the mend: a chunk naming another slot moved its stars to that
+      // slot's right ascensions in silence.
+      {"chunk header that lies about its chunk", Form::kBytes, false,
+       [=](std::string& b) { b[static_cast<size_t>(chunk10) + 10] = 11; },
+       "****Bad chunk 10 of file {P}: chunk_number 11, should be 10", chunk_refused(10)},
+      {"18-byte chunk header that lies about its chunk", Form::kBytes, true,
+       [](std::string& b) { b[chunk_at(b, 0) + 10] = 1; }, "****Bad chunk 0 of file {P}: chunk_number 1, should be 0",
+       nothing()},
+      // Guard the mends of records out of their place, which were listed where
+      // they claimed to lie, or ended a walk or a slice early, in silence.
+      {"record RA below the record before it", Form::kBytes, false,
+       [=](std::string& b) {
+         const size_t r = record_at(b, 10, 3);
+         b[r] = b[r + 1] = b[r + 2] = static_cast<char>(0xFF);
+       },
+       "****Bad chunk 10 of file {P}: record 4 has RA ", record_refused(10, 4)},
+      {"record RA of 360 degrees or more", Form::kBytes, false,
+       [=](std::string& b) {
+         const size_t r = record_at(b, 77, 0);
+         b[r] = b[r + 1] = b[r + 2] = static_cast<char>(0xFF);
+       },
+       "****Bad chunk 77 of file {P}: record 0 has RA 1308622847 mas, 360 degrees or more", record_refused(77, 0)},
+      {"record SPD outside its zone", Form::kBytes, false,
+       [=](std::string& b) {
+         const size_t r = record_at(b, 10, 3);
+         b[r + 3] = b[r + 4] = static_cast<char>(0xFF);
+         b[r + 5] = static_cast<char>(static_cast<uint8_t>(b[r + 5]) | 0xF8);
+       },
+       "****Bad chunk 10 of file {P}: record 3 has SPD offset 2097151, beyond the zone's band of 1800000 mas",
+       record_refused(10, 3)},
+      {"18-byte record RA of 360 degrees or more", Form::kBytes, true,
+       [=](std::string& b) {
+         const size_t c = chunk_at(b, 0);
+         const size_t records = c + static_cast<size_t>(static_cast<uint8_t>(b[c + 8]) << 8 | static_cast<uint8_t>(b[c + 9]));
+         const size_t r = records + 18 * static_cast<size_t>(first_of(10) - 1);
+         b[r] = b[r + 1] = b[r + 2] = b[r + 3] = static_cast<char>(0xFF);
+       },
+       "****Bad chunk 0 of file {P}: record " + std::to_string(first_of(10) - 1) +
+           " has RA 4294967295 mas, 360 degrees or more",
+       std::nullopt},
       // Guards the mends of the numbering: these four were passed over in
       // silence, and the zone looked smaller or its stars misnumbered.
       {"first_number that breaks the numbering", Form::kBytes, false,
@@ -347,6 +393,7 @@ std::vector<DamageCase> damage_cases() {
        "****Got " + std::to_string(f.bytes18.size() - 500) + "/" + std::to_string(f.bytes18.size() - 400) +
            " bytes, file: {P}",
        nothing()},
+      {"zone file missing", Form::kMissing, false, nullptr, "****{P}: No such file or directory", nothing()},
       {"zone file is a directory", Form::kDirectory, false, nullptr, "****{P}: Is a directory", nothing()},
       // Guards the mend: a pipe with no writer held the run in open() for ever.
       {"zone file is a pipe nobody writes to", Form::kPipe, false, nullptr,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/query_loop.h"
 #include "e2e/catalogue_fixture.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST(TargetLines, ATargetOnTheCommandLineRunsOnceAndReadsNoInput) {
 
 TEST(TargetLines, AConeInAnAbsentZoneIsReportedAndTheNextTargetRuns) {
   RunResult r = run_vorn({"-m", "2"}, "10 -50\n10.5 -60\n");
-  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.status, kExitCatalogueFault);
   std::vector<TargetAnswer> a = split_targets(r.out);
   ASSERT_EQ(a.size(), 2u);
   EXPECT_EQ(a[0].summary, "#--- 0 matches (0 tested)");

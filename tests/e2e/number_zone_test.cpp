@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/query_loop.h"
 #include "e2e/catalogue_fixture.h"
 #include "output/format.h"
 #include "store/store.h"
@@ -65,7 +66,7 @@ TEST(NumberTargets, NumbersFromTheInputAreOnlyRejectedPastTheRange) {
   // Without a value after -i the scan runs on through the catalogue: here it
   // reads to the end of zone 4 and stops at the absent zone 5.
   RunResult r = run_vorn({"-e", "mi", "-i"}, "100-105\n");
-  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.status, kExitCatalogueFault);
   TargetAnswer a = single_target(r);
   EXPECT_EQ(a.records, expected_lines(stars_numbered(100, 105)));
   EXPECT_EQ(a.summary, "#--- 6 matches (" + std::to_string(zone_start[4] - 100) + " tested)");
@@ -74,7 +75,9 @@ TEST(NumberTargets, NumbersFromTheInputAreOnlyRejectedPastTheRange) {
 
 TEST(NumberTargets, BadAndUnreachableNumbersAreReportedAndTheRunGoesOn) {
   RunResult r = run_vorn({"-e", "mi", "-i"}, "0\n27425434\n5000000\n909\n");
-  ASSERT_EQ(r.status, 0);
+  // Only the absent zone 58 is a catalogue fault; numbers outside the
+  // catalogue are the user's.
+  ASSERT_EQ(r.status, kExitCatalogueFault);
   std::vector<TargetAnswer> a = split_targets(r.out);
   ASSERT_EQ(a.size(), 4u);
   for (int i = 0; i < 3; ++i) {
@@ -102,7 +105,7 @@ TEST(ZoneTargets, AZoneGivenWithZIsListedWholeAndAlone) {
 
 TEST(ZoneTargets, AZoneFromTheInputRunsOnIntoTheFollowingZones) {
   RunResult r = run_vorn({"-e", "mi", "-m", "1000000", "-z"}, "3\n");
-  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.status, kExitCatalogueFault);
   TargetAnswer a = single_target(r);
   std::vector<StarRecord> stars = fixture_zone(3);
   std::vector<StarRecord> z4 = fixture_zone(4);
@@ -125,7 +128,7 @@ TEST(ZoneTargets, TheSameZoneTwiceIsListedFromItsStartBothTimes) {
 
 TEST(ZoneTargets, AnAbsentZoneIsReportedAndTheRunGoesOn) {
   RunResult r = run_vorn({"-e", "mi", "-m", "2", "-z"}, "7\n0\n1\n");
-  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.status, kExitCatalogueFault);
   std::vector<TargetAnswer> a = split_targets(r.out);
   ASSERT_EQ(a.size(), 3u);
   EXPECT_EQ(a[0].summary, "#--- 0 matches (0 tested)");

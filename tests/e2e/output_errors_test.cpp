@@ -135,13 +135,14 @@ struct LiveRun {
     return false;
   }
 
-  // Waits until the run blocks reading its standard input, as the system
-  // shows it: the call it waits in is read() on descriptor 0.
+  // Waits until the run blocks waiting for its standard input, as the
+  // system shows it: the call it waits in is ppoll(), which the reader makes
+  // before every read of the input.
   bool wait_for_input_read() const {
     const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-    const std::string reading = std::to_string(SYS_read) + " 0x0 ";
+    const std::string waiting = std::to_string(SYS_ppoll) + " ";
     for (int waited = 0; waited < 1000; ++waited) {
-      if (read_file(path).rfind(reading, 0) == 0) return true;
+      if (read_file(path).rfind(waiting, 0) == 0) return true;
       usleep(10000);
     }
     return false;
@@ -246,6 +247,36 @@ TEST(OutputErrors, ASignalStopLeavesOnlyWholeLines) {
     for (const std::string& line : lines_of(run.out)) summaries += line == kZoneSummary ? 1 : 0;
     EXPECT_LT(summaries, 40) << "the run was stopped before its last target";
   }
+}
+
+// The answer fills the pipe, so the run waits in the flush it makes before
+// it reads the next target; a stop signal that comes then was lost: the
+// run read on and stayed alive until another line came.
+TEST(OutputErrors, ASignalDuringTheFlushBeforeWaitingForInputIsNotLost) {
+  LiveRun run(kZoneRun);
+  run.feed("1\n");
+  usleep(500000);
+  kill(run.pid, SIGTERM);
+  ASSERT_TRUE(run.read_until(1, kZoneSummary));
+  // The input stays open: the run must end of itself.
+  int wstatus = 0;
+  pid_t ended = 0;
+  for (int waited = 0; waited < 500 && ended == 0; ++waited) {
+    ended = waitpid(run.pid, &wstatus, WNOHANG);
+    if (ended == 0) usleep(10000);
+  }
+  if (ended == 0) {
+    kill(run.pid, SIGKILL);
+    waitpid(run.pid, &wstatus, 0);
+    ADD_FAILURE() << "the run outlived its stop signal";
+  } else {
+    EXPECT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), SIGTERM);
+  }
+  close(run.in_fd);
+  close(run.out_fd);
+  expect_whole_lines(run.out);
+  EXPECT_EQ(lines_of(run.out).back(), kZoneSummary);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "output/fresh_state.h"
 #include "output/format.h"
 #include "output/out.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -98,8 +99,11 @@ std::string conv(const char* format, int value) {
   return buf;
 }
 std::string tenths(const char* format, int value) {
-  std::string s = conv(format, value);
-  s.insert(s.size() - 1, ".");
+  // The digits with a point before the last one.
+  const std::string digits = conv(format, value);
+  std::string s = digits.substr(0, digits.size() - 1);
+  s += '.';
+  s += digits.back();
   return s;
 }
 std::string editor_text(int n, const char* buf) { return std::string(buf, static_cast<size_t>(n)); }
@@ -197,6 +201,26 @@ TEST(PrintRecord, WritesSexagesimalWithNumberAndGoesOn) {
   StarRecord r = example_star();
   EXPECT_EQ(print_record(&r), 1);
   EXPECT_EQ(out_take_buffered(), std::string(edit_record(r, kEditSexa | kEditNumber)) + "\n");
+}
+
+// A target text of 10 kB needs more room than a framing line is formatted in
+// on the stack; the line went missing without a word when memory was
+// refused.
+TEST(FramingLine, LongTargetLineIsWrittenWhenMemoryIsRefused) {
+#ifdef VORN_TEST_UNDER_ASAN
+  GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#else
+  const std::string target(10000, '1');
+  const size_t line_length = std::strlen("#Center: \n") + target.size();
+  EXPECT_EXIT(
+      {
+        out_take_buffered();
+        refuse_further_memory();
+        out_printf("#Center: %s\n", target.c_str());
+        _exit(out_buffer.used == line_length ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "output/fresh_state.h"
 #include "output/out.h"
 #include "output/result_list.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -280,18 +281,10 @@ TEST_F(ResultListTest, MatchesAFullSortOfAllMatches) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VORN_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORN_UNDER_ASAN 1
-#endif
-#endif
-
 // With a -whole sized limit the pool grows as records arrive; when memory is
 // refused the run ends with a message and status 1 instead of crashing.
 TEST_F(ResultListTest, RefusedMemoryEndsTheRunWithAMessage) {
-#ifdef VORN_UNDER_ASAN
+#ifdef VORN_TEST_UNDER_ASAN
   GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
 #else
   EXPECT_EXIT(
@@ -299,14 +292,7 @@ TEST_F(ResultListTest, RefusedMemoryEndsTheRunWithAMessage) {
         sorted("i", 999999999);
         release_result_pool();
         // Room for about a million more nodes than the process holds now.
-        long pages = 0;
-        FILE* statm = fopen("/proc/self/statm", "r");
-        if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1) exit(2);
-        fclose(statm);
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32ul << 20);
-        setrlimit(RLIMIT_AS, &limit);
+        hold_address_space(32ul << 20);
         StarRecord r = star(1, 0);
         for (int32_t i = 1; i < 100000000; ++i) {
           r.number = i;

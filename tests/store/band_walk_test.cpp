@@ -105,6 +105,36 @@ TEST_F(BandWalkTest, StopsOnARecordWhoseEscapeCodeIndexesNoEntry) {
   compare(dir.path, 41, 60);
 }
 
+// Guards the mend: a record whose RA lies above the records after it ended a
+// slice there, and the stars after it went unlisted in silence. The record
+// after the one that ends a slice must not lie below it.
+TEST_F(BandWalkTest, ASliceEndedByARecordOutOfOrderIsReported) {
+  TempDir dir;
+  std::string bytes = read_file(fixture_dir() + "/z041.bin");
+  const int slot = 10;
+  const int32_t chunk = chunk_position(bytes, slot);
+  const auto* head = reinterpret_cast<const uint8_t*>(bytes.data()) + chunk;
+  const int32_t records = chunk + static_cast<int16_t>(load_be16u(head + kRecordsOffsetAt));
+  const int32_t count = (chunk + load_be32s(head + kChunkLengthAt) - records) / kRecordLength17;
+  const int32_t i = count / 2;
+  const auto key = [&](int32_t r) {
+    return static_cast<int32_t>(load_be24u(reinterpret_cast<const uint8_t*>(bytes.data()) + records + r * kRecordLength17));
+  };
+  const int32_t base = slot * kChunkWidth;
+  const int32_t ra_lo = base + key(i - 5);
+  const int32_t ra_hi = base + key(i - 1);
+  const int32_t next_ra = base + key(i + 1);
+  for (int b = 0; b < 3; ++b) bytes[static_cast<size_t>(records + i * kRecordLength17 + b)] = static_cast<char>(0xFF);
+  write_file(dir.path + "/z041.bin", bytes);
+  use_catalogue(dir.path);
+  const SliceWalk w = walk_slice(41, ra_lo, ra_hi, 0, kSpdLimit, true);
+  EXPECT_EQ(w.end, -1);
+  EXPECT_EQ(w.printed.err, "****Bad chunk 10 of file " + dir.path + "/z041.bin: record " + std::to_string(i + 1) +
+                               " has RA " + std::to_string(next_ra) + " mas, below the " +
+                               std::to_string(base + 0xFFFFFF) + " mas of the record before it\n");
+  EXPECT_EQ(w.offered.size(), 5u);
+}
+
 }  // namespace
 
 namespace {

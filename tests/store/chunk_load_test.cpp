@@ -175,6 +175,8 @@ TEST_F(ChunkLoadTest, ChunksThatDisagreeWithTheirBytesAreRefusedWithAMessage) {
        "inside the header and side tables"},
       {"a chunk number past the last chunk", [&](std::string& b) { *at(b, start + kChunkNumberAt) = 200; },
        "chunk_number 200 beyond the last chunk, 77"},
+      {"a chunk number of another slot", [&](std::string& b) { *at(b, start + kChunkNumberAt) = 4; },
+       "chunk_number 4, should be 3"},
       {"star numbers past the 32-bit range", [&](std::string& b) { put32(b, start + kFirstNumberAt, INT32_MAX); },
        "star numbers from 2147483647 run out of the 32-bit range"},
       {"an extent too short for the chunk header", [&](std::string& b) { put32(b, kIndexAt + 4 * (slot + 1), start + 10); },

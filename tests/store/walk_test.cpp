@@ -125,7 +125,8 @@ TEST_F(WalkTest, EmptySlotsArePassedOverWithoutReadingThem) {
       {1, "0 ", " 1 "},         // an 18-byte zone: one chunk
   };
   for (const Case& c : cases) {
-    std::string trace = " " + chunk_trace_of_zone(c.zone);
+    std::string trace(" ");
+    trace += chunk_trace_of_zone(c.zone);
     EXPECT_EQ(trace.rfind(std::string(" ") + c.first_chunks, 0), 0u) << "zone " << c.zone << ":" << trace;
     EXPECT_EQ(trace.find(c.absent), std::string::npos) << "zone " << c.zone << ":" << trace;
   }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,4 +141,27 @@ std::string python_with_astropy(const std::string& imports) {
     if (r.status == 0) return python;
   }
   return "";
+}
+
+// Where the blocks taken go, so that the compiler cannot leave them out.
+void* volatile taken_memory = nullptr;
+
+void hold_address_space(size_t slack) {
+  long pages = 0;
+  FILE* statm = fopen("/proc/self/statm", "r");
+  if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1) _exit(125);
+  fclose(statm);
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + slack;
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+void refuse_further_memory() {
+  hold_address_space(4ul << 20);
+  // Large blocks first, then ever smaller ones, until even the smallest is
+  // refused; the blocks are never freed, the process ends soon.
+  for (size_t size = 1 << 20; size >= 16; size /= 4) {
+    for (void* block = malloc(size); block != nullptr; block = malloc(size)) taken_memory = block;
+  }
 }

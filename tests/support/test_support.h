@@ -2,6 +2,7 @@
 // temporary folders.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,20 @@ void write_file(const std::string& path, const std::string& bytes);
 // one on PATH, then the system's own (a PATH python may be a separate
 // installation without astropy). Empty when none can.
 std::string python_with_astropy(const std::string& imports);
+
+// In a child process (a death test): holds the address space to what the
+// process uses now plus `slack` bytes.
+void hold_address_space(size_t slack);
+// The same with a little slack, then takes every byte malloc will still
+// give, so that the next request for memory is refused.
+void refuse_further_memory();
+
+// True in a build under AddressSanitizer, where no address-space limit can
+// be set.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_TEST_UNDER_ASAN 1
+#endif
+#endif

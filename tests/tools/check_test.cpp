@@ -169,7 +169,7 @@ TEST_F(CatalogueCheck, EachKindOfDamageIsNamedAndFailsTheCheck) {
        [](std::string& b) { put_be(b, chunk_at(b, 20) + kRecordsOffsetAt, 31, 2); }, "ok ok BAD -- -- -- -- --",
        "Bad chunk 20 of file"},
       {"chunk_number of another slot", 12, [](std::string& b) { b[chunk_at(b, 20) + kChunkNumberAt] = 21; },
-       "ok ok BAD ok ok ok ok --", "chunks: chunk 20 has chunk_number 21, should be 20"},
+       "ok ok BAD -- -- -- -- --", "Bad chunk 20 of file"},
       {"first_number off by one", 12, [](std::string& b) { shift_chunk_field(b, 20, kFirstNumberAt, 1); },
        "ok ok ok BAD ok ok ok --", "numbers: chunk 20 begins with star"},
       {"a record lost from a chunk", 12,

@@ -22,7 +22,7 @@ std::set<std::string> documented_options(const std::string& page) {
   std::regex item(R"(\.TP[^\n]*\n\.B[IR]? \\-([A-Za-z]+))");
   for (auto it = std::sregex_iterator(page.begin(), page.end(), item); it != std::sregex_iterator();
        ++it) {
-    options.insert("-" + (*it)[1].str());
+    options.insert(std::string("-").append((*it)[1].str()));
   }
   return options;
 }

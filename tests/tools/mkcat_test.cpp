@@ -1,6 +1,10 @@
 // The vorn-mkcat program: options, messages, and the files it writes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "support/test_support.h"
@@ -12,6 +16,13 @@ RunResult mkcat(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {VORN_MKCAT_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
   return run_program(argv);
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 TEST(Mkcat, UsageAndOptionErrors) {
@@ -61,10 +72,7 @@ TEST(Mkcat, WritesTheListedZonesAsTheLibraryPlansThem) {
   RunResult r = mkcat({"-z", "168-169", "-s", "7", "-L", "168", out});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "") << "no progress bar when standard error is no terminal";
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(out)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"z168.bin", "z169.bin"}));
+  EXPECT_EQ(names_in(out), (std::vector<std::string>{"manifest.txt", "z168.bin", "z169.bin"}));
   GenConfig cfg;
   cfg.seed = 7;
   cfg.auto_long = false;
@@ -75,6 +83,42 @@ TEST(Mkcat, WritesTheListedZonesAsTheLibraryPlansThem) {
   }
   EXPECT_EQ(read_file(out + "/z168.bin").substr(7, 2), "18");
   EXPECT_EQ(read_file(out + "/z169.bin").substr(7, 2), "17");
+}
+
+// Guards the mend: a write that failed half way left a cut zone file, which
+// still opens, in place of the good one.
+TEST(Mkcat, AFailedWriteLeavesTheOldZoneFileAsItWas) {
+  TempDir dir;
+  ASSERT_EQ(mkcat({"-q", "-z", "100", "-L", "100", dir.path}).status, 0);
+  const std::string path = dir.path + "/z100.bin";
+  const std::string good = read_file(path);
+  ASSERT_GT(good.size(), 2048u * 1024u);
+  // A file size limit of 1 MiB (in 512- or 1024-byte blocks, as the shell
+  // counts) stands for a full disk: the write past it fails with EFBIG.
+  const std::string script = "trap '' XFSZ; ulimit -f 1024 && exec \"$0\" \"$@\"";
+  RunResult r = run_program({"/bin/sh", "-c", script, VORN_MKCAT_EXE, "-q", "-z", "100", "-s", "2", dir.path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "****Can't write " + path + ": File too large\n");
+  EXPECT_EQ(read_file(path), good);
+  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"manifest.txt", "z100.bin"})) << "the temporary file is removed";
+}
+
+// Guards the mend: a symbolic link in the zone file's place had its target
+// overwritten.
+TEST(Mkcat, AZoneFileThatIsASymlinkIsReplacedNotWrittenThrough) {
+  TempDir dir;
+  const std::string out = dir.path + "/cat";
+  const std::string target = dir.path + "/precious";
+  write_file(target, "not a zone file");
+  ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+  ASSERT_EQ(symlink(target.c_str(), (out + "/z169.bin").c_str()), 0);
+  RunResult r = mkcat({"-q", "-z", "169", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(target), "not a zone file");
+  EXPECT_FALSE(std::filesystem::is_symlink(out + "/z169.bin"));
+  const ZonePlan plan = plan_zone(GenConfig{}, 169);
+  EXPECT_EQ(read_file(out + "/z169.bin"), std::string(plan.bytes.begin(), plan.bytes.end()));
+  EXPECT_EQ(names_in(out), (std::vector<std::string>{"manifest.txt", "z169.bin"}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "astrometry/astrometry.h"
+#include "driver/query_loop.h"
 #include "store/store.h"
 #include "support/test_support.h"
 #include "tools/mkcat/generator.h"
@@ -41,10 +42,11 @@ class VornPipe : public testing::Test {
     delete dir_;
     delete stars_;
   }
-  static std::string vorn(std::vector<std::string> args, const std::string& input = "") {
+  // A run that meets a missing zone file says so by its status.
+  static std::string vorn(std::vector<std::string> args, const std::string& input = "", int status = 0) {
     args.insert(args.begin(), VORN_EXE);
     RunResult r = run_program(args, input, {"VORNroot=" + dir_->path});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, status) << r.err;
     return r.out;
   }
   static TempDir* dir_;
@@ -177,10 +179,12 @@ TEST_F(VornPipe, OneTableHoldsEveryTargetOfAStreamWithItsSummaries) {
   // Centres read from the input: a comment, a truncated target, one in
   // sexagesimal with trailing blanks, one with no star; then number
   // targets, a zone and the whole catalogue, all in the default layout.
+  // The number targets test on past their last star, and they and the
+  // whole-catalogue walk end at zone 3, which this catalogue lacks.
   std::string listing =
       vorn({"-m", "3", "-r", "2"}, "# my fields\n10 -70.2\n00 40 00 -70 12 00  \n45.5 -70.1\n") +
-      vorn({"-m", "5", "-i"}, "905-912\n1000,1001\n") + vorn({"-z", "12", "-m", "2"}) +
-      vorn({"-whole", "-lm", "5,9"});
+      vorn({"-m", "5", "-i"}, "905-912\n1000,1001\n", kExitCatalogueFault) + vorn({"-z", "12", "-m", "2"}) +
+      vorn({"-whole", "-lm", "5,9"}, "", kExitCatalogueFault);
   RunResult t = run_tool("vorn-table", {"--comments"}, listing);
   ASSERT_EQ(t.status, 0) << t.err;
 

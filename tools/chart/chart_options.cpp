@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kStatusUsage = 1;
+constexpr int kStatusOutput = 3;
 // Below this the magnitude key and the scale bar under the plot run into
 // each other.
 constexpr int kMinSize = 300;
@@ -146,6 +147,8 @@ int read_chart_options(int argc, char** argv, ChartOptions* o) {
         break;
       case kOptionsHelp:
         return 0;
+      case kOptionsHelpUnwritten:
+        return kStatusOutput;
       default:
         return kStatusUsage;
     }

@@ -11,6 +11,7 @@
 #include "output/out.h"
 #include "store/store.h"
 #include "tools/mkcat/check_internal.h"
+#include "tools/mkcat/manifest.h"
 
 namespace {
 
@@ -153,5 +154,8 @@ int check_catalogue(const CheckConfig& cfg, const std::string& dir) {
                bad, unsound.c_str() + 1);
   }
   out_flush();
-  return bad;
+  // Damage inside the records passes every structural check; only the
+  // manifest's digests can see it.
+  const int differ = verify_manifest(dir, zones);
+  return differ > 0 ? bad + differ : bad;
 }

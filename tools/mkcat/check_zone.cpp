@@ -103,12 +103,6 @@ bool walk_chunks(ZoneCheck& c, std::vector<ChunkSpan>& spans) {
       all_loaded = false;
       continue;
     }
-    // The RA base comes from chunk_number, not from the slot: a chunk that
-    // names another slot puts its stars where no RA search looks for them.
-    int chunk_number = store.ra_base / kChunkWidth;
-    if (chunk_number != slot) {
-      report_fault(c, kAspectChunks, "chunk %d has chunk_number %d, should be %d", slot, chunk_number, slot);
-    }
     int32_t count = store.records_length / store.record_length;
     if (all_loaded && store.first_number != expected) {
       report_fault(c, kAspectNumbers, "chunk %d begins with star %d, should begin with %lld", slot,

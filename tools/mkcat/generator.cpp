@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "store/store.h"
+#include "tools/mkcat/manifest.h"
 #include "tools/mkcat/zone_writer.h"
 
 namespace {
@@ -29,30 +30,6 @@ bool prepare_directory(const std::string& dir) {
   if (err == 0 && access(dir.c_str(), W_OK | X_OK) != 0) err = errno;
   if (err != 0) {
     fprintf(stderr, "****Can't write zone files in %s: %s\n", dir.c_str(), strerror(err));
-    return false;
-  }
-  return true;
-}
-
-bool write_zone_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    fprintf(stderr, "****Can't write %s: %s\n", path.c_str(), strerror(errno));
-    return false;
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      fprintf(stderr, "****Can't write %s: %s\n", path.c_str(), w < 0 ? strerror(errno) : "nothing written");
-      close(fd);
-      return false;
-    }
-    done += static_cast<size_t>(w);
-  }
-  if (close(fd) != 0) {
-    fprintf(stderr, "****Can't write %s: %s\n", path.c_str(), strerror(errno));
     return false;
   }
   return true;
@@ -104,19 +81,21 @@ int write_catalogue(const GenConfig& cfg, const std::string& dir) {
   int64_t total = 0;
   for (int z : zones) total += zone_start[z] - zone_start[z - 1];
   int64_t done = 0;
+  std::vector<ManifestEntry> written;
   for (int z : zones) {
     ZonePlan plan = plan_zone(cfg, z);
     char name[16];
     snprintf(name, sizeof name, "/z%03d.bin", z);
-    if (!write_zone_file(dir + name, plan.bytes)) {
+    if (!replace_file(dir, dir + name, plan.bytes.data(), plan.bytes.size())) {
       if (cfg.progress) fputc('\n', stderr);
       return -1;
     }
+    written.push_back(manifest_entry(z, plan.bytes));
     done += static_cast<int64_t>(plan.stars.size());
     if (cfg.progress) show_progress(done, total, z);
   }
   if (cfg.progress) fputc('\n', stderr);
-  return 0;
+  return write_manifest(dir, written);
 }
 
 bool parse_zone_list(const std::string& text, std::vector<int>& zones) {

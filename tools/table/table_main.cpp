@@ -79,6 +79,8 @@ int read_options(int argc, char** argv, TableWriter& w) {
         break;
       case kOptionsHelp:
         return 0;
+      case kOptionsHelpUnwritten:
+        return kStatusOutput;
       default:
         return kStatusUsage;
     }

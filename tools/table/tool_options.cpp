@@ -1,5 +1,6 @@
 #include "tools/table/tool_options.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,12 @@ int option_error(const char* what, const char* arg, const char* synopsis,
   return -1;
 }
 
+// The text asked for could not be written: a script must not take it as given.
+int help_unwritten() {
+  std::fprintf(stderr, "****%s: cannot write the output: %s\n", listing_tool_name, std::strerror(errno));
+  return kOptionsHelpUnwritten;
+}
+
 }  // namespace
 
 void print_usage(FILE* stream, const char* synopsis, const OptionSpec* option_rows, int count) {
@@ -25,6 +32,7 @@ void print_usage(FILE* stream, const char* synopsis, const OptionSpec* option_ro
     std::fprintf(stream, "  %-30s %s\n", form.c_str(), option_rows[i].help);
   }
   std::fprintf(stream, "  %-30s %s\n", "-h, --help", "print this text and stop");
+  std::fprintf(stream, "  %-30s %s\n", "    --version", "print the version and stop");
 }
 
 int next_option(ArgCursor& cursor, const OptionSpec* option_rows, int count, const char* synopsis,
@@ -32,9 +40,15 @@ int next_option(ArgCursor& cursor, const OptionSpec* option_rows, int count, con
   *value = nullptr;
   if (cursor.next >= cursor.argc) return kOptionsEnd;
   const char* arg = cursor.argv[cursor.next++];
-  if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-    print_usage(stdout, synopsis, option_rows, count);
-    return kOptionsHelp;
+  const bool help = std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+  const bool version = std::strcmp(arg, "--version") == 0;
+  if (help || version) {
+    if (help) {
+      print_usage(stdout, synopsis, option_rows, count);
+    } else {
+      std::printf("%s %s\n", listing_tool_name, VORN_VERSION);
+    }
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kOptionsHelp : help_unwritten();
   }
   if (arg[0] != '-' || arg[1] == '\0') {
     return option_error("unexpected argument", arg, synopsis, option_rows, count);

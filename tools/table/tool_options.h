@@ -20,16 +20,20 @@ struct ArgCursor {
 
 constexpr int kOptionsEnd = -2;
 constexpr int kOptionsHelp = -3;
+constexpr int kOptionsHelpUnwritten = -4;
 
 // Reads the next option: returns its row in option_rows and sets *value for an
 // option that takes one ("--name value", "--name=value", "-n value");
 // returns kOptionsEnd when the arguments are used up, kOptionsHelp after
-// printing the usage text on standard output for "--help" or "-h" (every
-// program has them; they need no row), and -1 after printing
+// printing the usage text on standard output for "--help" or "-h", or
+// "<program> <version>" for "--version" (every program has them; they need
+// no row), kOptionsHelpUnwritten after a "****" message when standard output
+// could not take that text, and -1 after printing
 // "****<program>: ..." and the usage text on standard error (an unknown
 // option, a missing value, a value given to a switch, a bare argument).
 int next_option(ArgCursor& cursor, const OptionSpec* option_rows, int count, const char* synopsis,
                 const char** value);
 
-// Prints "Usage: <synopsis>", one line per option and the line of --help.
+// Prints "Usage: <synopsis>", one line per option and the lines of --help
+// and --version.
 void print_usage(FILE* stream, const char* synopsis, const OptionSpec* option_rows, int count);
