@@ -29,6 +29,37 @@ int32_t chunk_motion_bound(const ChunkTables& tables) {
   return static_cast<int32_t>(bound > kMax ? kMax : bound);
 }
 
+namespace {
+
+// The chunk header and the two motion tables, at their largest.
+constexpr int kMotionHeadBytes = kChunkHeaderBytes + kMaxTableCount * (kPm32EntryBytes + kPm16EntryBytes);
+
+// chunk_motion_bound of chunk k of the open zone, read from the file
+// without loading the chunk: its header and motion tables only, which is
+// all the bound needs, for every chunk of the catalogue once per run. A
+// chunk whose tables do not lie within its extent is one that no walk can
+// read either; it counts with the direct bound.
+int32_t read_chunk_motion_bound(int k) {
+  const int32_t* index = store.header.chunk_offsets;
+  const int64_t start = index[k];
+  const int64_t extent = static_cast<int64_t>(index[k + 1]) - index[k];
+  if (start < 0 || extent < kChunkHeaderBytes) return kDirectPmBound;
+  uint8_t head[kMotionHeadBytes];
+  const int64_t want = std::min<int64_t>(extent, kMotionHeadBytes);
+  if (store_read_at(store.fd, head, static_cast<size_t>(want), start) != want) return kDirectPmBound;
+  ChunkTables tables{};
+  tables.pm32_count = head[kPm32CountAt];
+  tables.pm16_count = head[kPm16CountAt];
+  const int64_t tables_end = kChunkHeaderBytes + int64_t{kPm32EntryBytes} * tables.pm32_count +
+                             int64_t{kPm16EntryBytes} * tables.pm16_count;
+  if (tables_end > want) return kDirectPmBound;
+  tables.pm_table32 = head + kChunkHeaderBytes;
+  tables.pm_table16 = tables.pm_table32 + kPm32EntryBytes * tables.pm32_count;
+  return chunk_motion_bound(tables);
+}
+
+}  // namespace
+
 int32_t slot_motion_bound(int n, int k) {
   if (n < 1 || n > kZoneCount || k < 0 || k >= kChunkSlots) return kDirectPmBound;
   int32_t& known = store.slot_pm_bound[n][k];
@@ -37,13 +68,11 @@ int32_t slot_motion_bound(int n, int k) {
   // either, and reports it.
   int32_t bound = kDirectPmBound;
   if (!store_ready()) store_init();
-  // The head of a chunk holds its side tables; the records stay unread. In
-  // an 18-byte zone chunk 0 serves every slot.
-  if (vorn_zopen(n) == 0 && load_chunk_untraced(k, kReadHead) == kChunkLoaded) {
-    bound = std::max(bound, chunk_motion_bound(store.tables));
-    if (store.record_length == kRecordLength18) {
-      std::fill(std::begin(store.slot_pm_bound[n]), std::end(store.slot_pm_bound[n]), bound);
-    }
+  if (vorn_zopen(n) == 0) {
+    // In an 18-byte zone chunk 0 serves every slot.
+    const bool one_chunk = store.record_length == kRecordLength18;
+    bound = std::max(bound, read_chunk_motion_bound(one_chunk ? 0 : k));
+    if (one_chunk) std::fill(std::begin(store.slot_pm_bound[n]), std::end(store.slot_pm_bound[n]), bound);
   }
   known = bound;
   return bound;
