@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 // The frames a centre can be given in, and that vorn-table can add columns
 // for. kIcrs is the catalogue's own.
 enum class SkyFrame : uint8_t {
@@ -74,3 +76,5 @@ double error_at_epoch(double sigma, double sigma_pm, double years);
 // widened by it on every side misses no star that is inside at the other
 // epoch. The bound is max_pm * years plus a slack for rounding.
 double motion_margin(double max_pm, double years);
+
+}  // namespace vorn

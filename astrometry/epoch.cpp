@@ -8,6 +8,8 @@
 
 #include "astrometry/astrometry.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr double kDegPerRad = ERFA_DR2D;
@@ -90,3 +92,5 @@ double motion_margin(double max_pm, double years) {
   const double travel = std::fabs(max_pm * years);
   return travel * 1.01 + 2.0;
 }
+
+}  // namespace vorn

@@ -11,6 +11,8 @@
 
 #include "astrometry/astrometry.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr double kDegPerRad = ERFA_DR2D;
@@ -161,3 +163,5 @@ void icrs_to_frame(SkyFrame frame, double ra, double dec, double* lon, double* l
   *lon = eraAnp(l) * kDegPerRad;
   *lat = t * kDegPerRad;
 }
+
+}  // namespace vorn

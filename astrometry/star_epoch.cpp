@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "astrometry/astrometry.h"
-#include "driver/convert.h"
+#include "core/convert.h"
+
+namespace vorn {
 
 namespace {
 
@@ -49,3 +51,5 @@ int star_to_epoch(StarRecord* rec, int32_t epoch) {
   rec->epoch = epoch;
   return 0;
 }
+
+}  // namespace vorn

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-#include "driver/record.h"
+#include "core/record.h"
+
+namespace vorn {
 
 // Moves rec from its mean epoch to `epoch` (0.001 Julian year): RA and SPD
 // become the position at that epoch (rounded to the mas, RA reduced into
@@ -13,3 +15,5 @@
 // epoch field `epoch`. The proper motions stay those of the catalogue.
 // Returns 0, or -1 when the motion could not be computed (rec unchanged).
 int star_to_epoch(StarRecord* rec, int32_t epoch);
+
+}  // namespace vorn

@@ -3,9 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "driver/record.h"
-#include "driver/settings.h"
+#include "core/record.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "store/store.h"
+
+namespace vorn {
 
 // Walks the loaded chunk from its first record to its last under the scan
 // scope one chunk, once per iteration: decoding alone, the chunk's records
@@ -21,3 +24,5 @@ inline void walk_loaded_chunk(benchmark::State& state) {
   }
   state.SetItemsProcessed(records);
 }
+
+}  // namespace vorn

@@ -12,13 +12,16 @@
 
 #include "astrometry/star_epoch.h"
 #include "bench/bench_support.h"
-#include "driver/record.h"
-#include "driver/settings.h"
+#include "core/record.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "output/format.h"
 #include "search/filter.h"
 #include "search/geometry.h"
 #include "store/store.h"
 #include "tools/mkcat/generator.h"
+
+namespace vorn {
 
 namespace {
 
@@ -156,3 +159,5 @@ void BM_FormatRecord(benchmark::State& state) {
 BENCHMARK(BM_FormatRecord)->Arg(6)->Arg(1)->Arg(16)->Arg(8);
 
 }  // namespace
+
+}  // namespace vorn

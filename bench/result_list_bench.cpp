@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/record.h"
-#include "driver/settings.h"
+#include "core/record.h"
+#include "core/settings.h"
 #include "output/result_list.h"
+
+namespace vorn {
 
 namespace {
 
@@ -58,3 +60,5 @@ void BM_SortedTopK(benchmark::State& state) { file_all(state, static_cast<int32_
 BENCHMARK(BM_SortedTopK)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace vorn

@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 
 #include "bench/bench_support.h"
-#include "driver/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "store/store.h"
 #include "tools/mkcat/generator.h"
 #include "tools/mkcat/rng.h"
+
+namespace vorn {
 
 namespace {
 
@@ -92,3 +95,5 @@ void BM_SeekZoneRa(benchmark::State& state) {
 BENCHMARK(BM_SeekZoneRa);
 
 }  // namespace
+
+}  // namespace vorn

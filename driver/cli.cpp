@@ -8,7 +8,9 @@
 #include <string>
 
 #include "driver/cli_options.h"
-#include "output/out.h"
+#include "core/console.h"
+
+namespace vorn {
 
 namespace {
 
@@ -161,3 +163,5 @@ int derive_catalogue_root(const CommandLine& cl) {
   }
   return 0;
 }
+
+}  // namespace vorn

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace vorn {
+
 constexpr int kLineSize = 16384;  // 16383 characters and a terminating NUL
 
 struct CommandLine {
@@ -47,3 +49,5 @@ int derive_catalogue_root(const CommandLine& cl);
 // The whole start-up: no-argument usage, signal handlers, options, catalogue
 // root, active rows; then the query loop. Returns the exit status.
 int vorn_main(int argc, char** argv);
+
+}  // namespace vorn

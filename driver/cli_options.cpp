@@ -11,12 +11,15 @@
 #include <numbers>
 
 #include "astrometry/astrometry.h"
-#include "driver/convert.h"
-#include "driver/parse.h"
-#include "driver/record.h"
-#include "driver/settings.h"
+#include "core/convert.h"
+#include "core/parse.h"
+#include "core/record.h"
+#include "core/settings.h"
 #include "output/format.h"
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
+
+namespace vorn {
 
 namespace {
 
@@ -47,16 +50,6 @@ int read_angle_pair(const char* option, const char* value, double* a, double* b)
   int present = parse_pair(value, a, b);
   unit_scale = 1.0;
   return present;
-}
-
-// The x or y row accepts projections within the box side's half-size.
-void set_box_row(FieldEntry& row, double half_size_deg) {
-  double half_side = std::tan(half_size_deg * std::numbers::pi / 180.0) * row.scale;
-  row.max = trunc_to_int32(half_side);
-  // Negating before the truncation keeps the limits symmetric without
-  // negating the out-of-range mark -2147483648, which has no positive twin.
-  row.min = trunc_to_int32(-half_side);
-  row.active = 1;
 }
 
 // Appends `text` after `separator` to the centre buffer; false when the
@@ -124,25 +117,17 @@ int set_root(const char*, const char* value, ArgCursor&, CommandLine& cl) {
 int set_box(const char* option, const char* value, ArgCursor&, CommandLine&) {
   double width = 0.0, height = 0.0;
   if (!(read_angle_pair(option, value, &width, &height) & kSecondValuePresent)) height = width;
-  settings.box_x = width / 2;
-  settings.box_y = height / 2;
-  set_box_row(field_table[kRowX], settings.box_x);
-  set_box_row(field_table[kRowY], settings.box_y);
+  set_box_rows(width / 2, height / 2);
   return kRunGoesOn;
 }
 
-// The r row receives the limits but stays inactive: an active r row would
-// reject every record of the queries that compute no distance.
 int set_radius(const char* option, const char* value, ArgCursor&, CommandLine&) {
   double lo = 0.0, hi = 0.0;
   if (!(read_angle_pair(option, value, &lo, &hi) & kSecondValuePresent)) {
     hi = lo;
     lo = 0.0;
   }
-  settings.search_radius = hi;
-  FieldEntry& row = field_table[kRowR];
-  row.min = trunc_to_int32(lo * row.scale);
-  row.max = trunc_to_int32(hi * row.scale);
+  set_radius_rows(lo, hi);
   return kRunGoesOn;
 }
 
@@ -308,3 +293,5 @@ int set_frame(const char*, const char* value, ArgCursor&, CommandLine& cl) {
   cl.frame = static_cast<uint8_t>(frame);
   return kRunGoesOn;
 }
+
+}  // namespace vorn

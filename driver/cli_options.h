@@ -4,6 +4,8 @@
 
 #include "driver/cli.h"
 
+namespace vorn {
+
 constexpr int kExitHelp = 0;
 constexpr int kExitOptionError = 1;
 
@@ -47,3 +49,5 @@ int set_bare_radius(const char* arg);
 
 // Prints the argument error for `arg` with the usage text; returns its status.
 int argument_error(const char* arg);
+
+}  // namespace vorn

@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "driver/cli.h"
-#include "output/out.h"
+#include "core/console.h"
+
+namespace vorn {
 
 namespace {
 
@@ -111,3 +113,5 @@ bool input_ready(const TargetInput& input) {
   pollfd p = {input.fd, POLLIN, 0};
   return poll(&p, 1, 0) != 0;
 }
+
+}  // namespace vorn

@@ -15,6 +15,8 @@ struct TargetInput {
   char bytes[1 << 16];
 };
 
+namespace vorn {
+
 // Reads the next piece of a line into `line` (kLineSize bytes), without its
 // line end. A line of exactly 16383 characters is one piece: its line end is
 // consumed with it. Returns 1 for a piece, 0 at the end of input, and -1
@@ -31,3 +33,5 @@ bool input_may_wait(const TargetInput& input);
 // True when the input has data to read at once (or its end); false when the
 // next read would wait for the writer.
 bool input_ready(const TargetInput& input);
+
+}  // namespace vorn

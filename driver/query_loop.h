@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "driver/cli.h"
+#include "query/engine.h"
+
+namespace vorn {
 
 // The status of a run that ended normally but met a catalogue fault (a zone
 // file missing, unreadable or damaged) in any of its targets: its listings
@@ -16,6 +19,10 @@ constexpr int kExitCatalogueFault = 74;
 // kExitCatalogueFault when the store reported a catalogue fault.
 [[noreturn]] void run_query_loop(CommandLine& cl);
 
-// Reads forward from the store's position, offering each record to
-// accept_record; returns the number of records read.
-int32_t scan_records();
+// Runs every target of the command line or the input on `engine` (bound to
+// the thread) with the text writer as its sink; ends the process with status
+// 0 at the normal end (after closing the catalogue), or with the status and
+// text of a failed target.
+[[noreturn]] void run_query_loop(Engine& engine, CommandLine& cl);
+
+}  // namespace vorn

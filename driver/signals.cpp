@@ -2,7 +2,9 @@
 
 #include <csignal>
 
-#include "output/out.h"
+#include "core/console.h"
+
+namespace vorn {
 
 namespace {
 
@@ -58,3 +60,5 @@ void install_signal_handlers() {
     sigaction(signo, &action, nullptr);
   }
 }
+
+}  // namespace vorn

@@ -2,6 +2,8 @@
 // and the run ends at its next safe point through stop_on_signal (output/out.h).
 #pragma once
 
+namespace vorn {
+
 // The signal numbers the handler is offered for.
 constexpr int kFirstHandledSignal = 1;
 constexpr int kLastHandledSignal = 34;
@@ -14,3 +16,5 @@ void install_signal_handlers();
 
 // True when install_signal_handlers leaves `signo` at its default action.
 bool signal_keeps_default(int signo);
+
+}  // namespace vorn

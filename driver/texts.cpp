@@ -2,6 +2,8 @@
 // scripts and users compare them, so odd spacing and spelling stay as they are.
 #include "driver/cli.h"
 
+namespace vorn {
+
 const char kUsageText[] =
     "Usage: vorn [-HELP] [-R root_name] [-r[s] [min,]radius] [-b[s] x[,y]]\n"
     "            [-e edit_opt] [-f input_file] [-m max_records]\n"
@@ -48,3 +50,5 @@ const char kColumnText[] =
     VORN_RULER;
 
 #undef VORN_RULER
+
+}  // namespace vorn

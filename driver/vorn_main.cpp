@@ -1,8 +1,12 @@
 #include "driver/cli.h"
 #include "driver/query_loop.h"
-#include "driver/record.h"
+#include "core/record.h"
 #include "driver/signals.h"
-#include "output/out.h"
+#include "query/engine_binding.h"
+#include "core/console.h"
+#include "core/run_state.h"
+
+namespace vorn {
 
 CommandLine cmdline;
 
@@ -17,9 +21,20 @@ int vorn_main(int argc, char** argv) {
     vorn_exit(kExitNoArguments);
   }
   install_signal_handlers();
+  // The command line's one engine, bound for the whole run: the option
+  // handlers write its settings. Its root is read from VORNroot when the
+  // first target opens the catalogue, after derive_catalogue_root.
+  Engine* engine = engine_create(nullptr);
+  if (engine == nullptr) {
+    err_printf("****Can't allocate the query context\n");
+    vorn_exit(1);
+  }
+  bind_engine(*engine);
   int status = read_command_line(argc, argv, cmdline);
   if (status != kRunGoesOn) vorn_exit(status);
   if (derive_catalogue_root(cmdline) != 0) vorn_exit(kExitNoEnvironment);
   build_active_rows();
-  run_query_loop(cmdline);
+  run_query_loop(*engine, cmdline);
 }
+
+}  // namespace vorn

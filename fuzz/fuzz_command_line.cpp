@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "driver/cli.h"
-#include "driver/parse.h"
-#include "driver/record.h"
-#include "driver/settings.h"
-#include "output/out.h"
+#include "core/parse.h"
+#include "core/record.h"
+#include "core/settings.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -92,3 +95,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   out_take_buffered();
   return 0;
 }
+
+}  // namespace vorn

@@ -10,11 +10,14 @@
 #include <string>
 
 #include "driver/cli.h"
-#include "driver/convert.h"
+#include "core/convert.h"
 #include "driver/input.h"
-#include "driver/parse.h"
-#include "driver/record.h"
+#include "core/parse.h"
+#include "core/record.h"
+#include "core/run_state.h"
 #include "support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -100,3 +103,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unit_scale = 1.0;
   return 0;
 }
+
+}  // namespace vorn

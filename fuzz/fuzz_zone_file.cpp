@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "store/store.h"
 #include "support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -68,3 +71,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace vorn

@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "store/store.h"
 #include "store/zone_format.h"
 #include "support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -100,3 +102,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace vorn

@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "driver/parse.h"
-#include "driver/record.h"
-#include "driver/settings.h"
-#include "output/out.h"
+#include "core/parse.h"
+#include "core/record.h"
+#include "core/settings.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "store/store.h"
+
+namespace vorn {
 
 void fuzz_fail(const char* file, int line, const char* what) {
   fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
@@ -96,3 +99,5 @@ int32_t value_at(const uint8_t* data, size_t size, size_t at) {
   return static_cast<int32_t>(static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
                               static_cast<uint32_t>(data[at + 2]) << 8 | data[at + 3]);
 }
+
+}  // namespace vorn

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vorn {
+
 // Ends the run with a message and an abort, which libFuzzer reports as a
 // finding with the input that caused it.
 [[noreturn]] void fuzz_fail(const char* file, int line, const char* what);
@@ -37,3 +39,5 @@ int place_zone_file(const uint8_t* data, size_t size);
 
 // A big-endian 32-bit value from the input's bytes, 0 past their end.
 int32_t value_at(const uint8_t* data, size_t size, size_t at);
+
+}  // namespace vorn

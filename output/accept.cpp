@@ -3,11 +3,14 @@
 #include <cstdint>
 
 #include "astrometry/star_epoch.h"
-#include "driver/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "output/format.h"
-#include "output/out.h"
+#include "core/console.h"
 #include "output/result_list.h"
 #include "search/filter.h"
+
+namespace vorn {
 
 namespace {
 
@@ -55,16 +58,24 @@ int accept_record(StarRecord* rec) {
   const int verdict = filter_record_inline(rec);
   if (verdict <= 0) return verdict;
   counters.matches++;
-  if (sort_keys[0] != nullptr) {
-    insert_result(*rec);
-    return 0;
-  }
+  if (sort_keys[0] != nullptr) return insert_result(*rec) < 0 ? -1 : 0;
   // Unsorted: the first match beyond max_records stops the walk unprinted.
   if (counters.kept >= settings.max_records) {
     counters.truncated++;
     return -1;
   }
   counters.kept++;
-  write_record_line(*rec, settings.edit_flags);
+  return deliver_record(*rec);
+}
+
+int deliver_record(const StarRecord& rec) {
+  const Sink* sink = bound_output->sink;
+  if (sink == nullptr) {
+    write_record_line(rec, settings.edit_flags);
+    return 0;
+  }
+  if (sink->record != nullptr && sink->record(sink->user, rec) < 0) return run_fault(Status::kSinkStopped);
   return 0;
 }
+
+}  // namespace vorn

@@ -4,14 +4,11 @@
 
 #include <cstdint>
 
-#include "driver/record.h"
+#include "core/record.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 
-// Edit flag bits.
-constexpr int kEditSexa = 0x01;    // sexagesimal positions (unless kEditMas)
-constexpr int kEditNumber = 0x02;  // number column
-constexpr int kEditEpoch = 0x04;   // no effect
-constexpr int kEditXY = 0x08;      // x and y in place of the distance
-constexpr int kEditMas = 0x10;     // positions as integers in mas
+namespace vorn {
 
 enum PositionStyle { kStyleDegrees = 0, kStyleSexa = 0x01, kStyleMas = 0x10 };
 
@@ -37,3 +34,5 @@ int edit_spd(char* dst, int32_t spd, int style);
 int edit_mag(char* dst, int32_t mag);
 int edit_epoch(char* dst, int32_t epoch);
 int edit_dist(char* dst, int32_t value);
+
+}  // namespace vorn

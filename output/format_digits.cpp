@@ -1,5 +1,7 @@
 #include "output/format_digits.h"
 
+namespace vorn {
+
 namespace digits {
 
 int put_int_any(char* dst, int32_t v, int width, IntPad pad) {
@@ -23,3 +25,5 @@ int put_int_any(char* dst, int32_t v, int width, IntPad pad) {
 }
 
 }  // namespace digits
+
+}  // namespace vorn

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace vorn {
+
 namespace digits {
 
 // "00" "01" ... "99": two digits per division by 100.
@@ -150,3 +152,5 @@ inline int put_tenths(char* dst, int32_t v) {
 }
 
 }  // namespace digits
+
+}  // namespace vorn

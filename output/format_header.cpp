@@ -7,6 +7,8 @@
 
 #include "output/format.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kPositionLabelWidth = 14;
@@ -49,3 +51,5 @@ const char* edit_header(int flags) {
   }
   return line;
 }
+
+}  // namespace vorn

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/record.h"
+#include "core/record.h"
 #include "output/format.h"
 #include "output/format_digits.h"
+
+namespace vorn {
 
 namespace line {
 
@@ -263,3 +265,5 @@ int format_line(char* dst, const StarRecord& rec) {
 }
 
 }  // namespace line
+
+}  // namespace vorn

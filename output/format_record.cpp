@@ -9,7 +9,9 @@
 #include "output/format.h"
 #include "output/format_digits.h"
 #include "output/format_line.h"
-#include "output/out.h"
+#include "core/console.h"
+
+namespace vorn {
 
 namespace {
 
@@ -81,3 +83,5 @@ int print_record(StarRecord* rec) {
   write_record_line(*rec, kEditSexa | kEditNumber);
   return 1;
 }
+
+}  // namespace vorn

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "output/result_list.h"
+
+namespace vorn {
 
 namespace {
 
@@ -101,3 +103,5 @@ void release_key_groups(KeyGroups& groups) {
   free(groups.slots);
   groups = KeyGroups{};
 }
+
+}  // namespace vorn

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 constexpr int32_t kNoGroup = -1;
 
 // The fixed-seed xorshift generator of the list's probes and of the index's
@@ -54,3 +56,5 @@ void remove_greatest_group(KeyGroups& groups);
 void clear_key_groups(KeyGroups& groups);
 // Frees the slots and restores the start state.
 void release_key_groups(KeyGroups& groups);
+
+}  // namespace vorn

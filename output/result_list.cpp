@@ -9,16 +9,21 @@
 
 #include <cstdlib>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "output/format.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "output/key_groups.h"
-#include "output/out.h"
 
-TargetCounters counters;
+// The bound output state's list.
+#define results (::vorn::bound_output->results)
+
+namespace vorn {
+
+OutputState default_output;
+constinit thread_local OutputState* bound_output = &default_output;
 
 namespace {
-
-constexpr int32_t kNoNode = -1;
 
 // A pool up to this size (about 60 MB) is reserved whole before the first
 // target; a larger max_records (-whole sets 999999999) starts here and
@@ -27,26 +32,6 @@ constexpr int32_t kPoolReserveMax = 1 << 20;
 
 // Random probes are drawn only from this list size on.
 constexpr int32_t kSampleFrom = 256;
-
-// Each node keeps its record's sort key value, so that the comparisons of an
-// insertion read one number per node.
-struct ResultNode {
-  int32_t next;
-  int32_t tail_of;  // the key group whose run ends here, or kNoGroup
-  int64_t key;
-  StarRecord rec;
-};
-
-struct ResultList {
-  ResultNode* pool = nullptr;
-  int32_t capacity = 0;
-  int32_t head = kNoNode;
-  int32_t last = kNoNode;  // the node most recently filled
-  KeyGroups groups;
-  // A fixed-seed xorshift generator: never seeded, so runs repeat exactly.
-  uint32_t random_state = 2463534242u;
-};
-ResultList results;
 
 // Makes room for `nodes` nodes; the nodes already filled keep their indices.
 bool resize_pool(int32_t nodes) {
@@ -61,13 +46,15 @@ bool resize_pool(int32_t nodes) {
 }
 
 // Makes sure pool node `index` (= counters.kept) exists, doubling the pool
-// when it is full. A refusal of memory ends the run: the target's sorted
-// answer could not be completed.
-void make_room_for(int32_t index, int32_t max_records) {
-  if (index < results.capacity) return;
+// when it is full. False when memory is refused: the target's sorted answer
+// cannot be completed, and the fault ends it.
+bool make_room_for(int32_t index, int32_t max_records) {
+  if (index < results.capacity) return true;
   int32_t want = results.capacity > max_records / 2 ? max_records : results.capacity * 2;
   if (want < 16) want = max_records < 16 ? max_records : 16;
-  if (!resize_pool(want)) vorn_exit(1);
+  if (resize_pool(want)) return true;
+  run_fault(Status::kNoMemory);
+  return false;
 }
 
 int compare_with(int64_t key, int32_t node) { return compare_sort_keys(key, results.pool[node].key); }
@@ -155,7 +142,7 @@ int insert_result(const StarRecord& in) {
     }
   } else {
     node = n;
-    make_room_for(node, max_records);
+    if (!make_room_for(node, max_records)) return -1;
     counters.kept++;
   }
 
@@ -172,7 +159,10 @@ int insert_result(const StarRecord& in) {
     }
   } else if (equal_group == kNoGroup) {
     tail_of = add_key_group(results.groups, key, node);
-    if (tail_of == kNoGroup) vorn_exit(1);
+    if (tail_of == kNoGroup) {
+      run_fault(Status::kNoMemory);
+      return -1;
+    }
   }
 
   ResultNode* const slot = &results.pool[node];  // the pool may have moved
@@ -189,7 +179,13 @@ int insert_result(const StarRecord& in) {
   return 1;
 }
 
-void print_results() {
+void discard_results() {
+  results.head = kNoNode;
+  results.last = kNoNode;
+  clear_key_groups(results.groups);
+}
+
+int deliver_results() {
   // Reversed in place, the links run from the record printed first.
   int32_t prev = kNoNode;
   int32_t cur = results.head;
@@ -199,10 +195,14 @@ void print_results() {
     prev = cur;
     cur = next;
   }
-  for (int32_t i = prev; i != kNoNode; i = results.pool[i].next) {
-    write_record_line(results.pool[i].rec, settings.edit_flags);
+  int status = 0;
+  for (int32_t i = prev; i != kNoNode && status == 0; i = results.pool[i].next) {
+    status = deliver_record(results.pool[i].rec);
   }
   results.head = kNoNode;
   results.last = kNoNode;
   clear_key_groups(results.groups);
+  return status;
 }
+
+}  // namespace vorn

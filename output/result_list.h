@@ -4,14 +4,57 @@
 
 #include <cstdint>
 
-#include "driver/record.h"
+#include "core/record.h"
+#include "core/run_state.h"
+#include "core/sink.h"
+#include "output/key_groups.h"
+
+namespace vorn {
 
 struct TargetCounters {
   int32_t matches = 0;    // records that passed the filter
   int32_t truncated = 0;  // records lost to max_records
   int32_t kept = 0;       // records printed (unsorted) or held in the list (sorted)
 };
-extern TargetCounters counters;
+
+// The link that ends the list.
+constexpr int32_t kNoNode = -1;
+
+// Each node keeps its record's sort key value, so that the comparisons of an
+// insertion read one number per node.
+struct ResultNode {
+  int32_t next;
+  int32_t tail_of;  // the key group whose run ends here, or kNoGroup
+  int64_t key;
+  StarRecord rec;
+};
+
+// The list: nodes 0 to counters.kept - 1 of the pool, linked from the
+// greatest record kept to the least.
+struct ResultList {
+  ResultNode* pool = nullptr;
+  int32_t capacity = 0;
+  int32_t head = kNoNode;
+  int32_t last = kNoNode;  // the node most recently filled
+  KeyGroups groups;
+  // A fixed-seed xorshift generator: never seeded, so runs repeat exactly.
+  uint32_t random_state = 2463534242u;
+};
+
+// The output state of one engine: the counters of the current target, the
+// sorted result list, and the sink that accepted records go to.
+struct OutputState {
+  TargetCounters counters;
+  ResultList results;
+  // Null outside an engine call (the unit tests): records are then written
+  // as lines with the edit flags to the process console.
+  const Sink* sink = nullptr;
+};
+
+// The output state of the thread that binds no engine.
+extern OutputState default_output;
+// The calling thread's bound output state (see core/run_state.h); never null.
+extern constinit thread_local OutputState* bound_output;
 
 // Sets the three counters to 0 (start of a target).
 void reset_counters();
@@ -42,7 +85,19 @@ inline int compare_sort_keys(int64_t a, int64_t b) {
 // The visitor of every walk: filter, count, then print or file the record.
 // 0 goes on; negative stops the walk.
 int accept_record(StarRecord* rec);
-// Files rec into the list; 1 when stored, 0 when dropped.
+// Hands one accepted record, in its final place, to the bound sink: 0, or
+// -1 when the sink stops the target (the fault is then set).
+int deliver_record(const StarRecord& rec);
+// Files rec into the list; 1 when stored, 0 when dropped, -1 when memory
+// for it was refused (the fault is then set).
 int insert_result(const StarRecord& rec);
-// Prints the list in sort order and empties it.
-void print_results();
+// Hands the list to the sink in sort order and empties it; 0, or -1 when
+// the sink stopped (the rest of the list is not delivered).
+int deliver_results();
+// Empties the list undelivered (a target that ended on a fault).
+void discard_results();
+
+}  // namespace vorn
+
+// The bound output state's counters: engine code names them `counters`.
+#define counters (::vorn::bound_output->counters)

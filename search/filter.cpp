@@ -7,10 +7,13 @@
 #include <cstdlib>
 
 #include "astrometry/astrometry.h"
-#include "driver/convert.h"
-#include "driver/settings.h"
-#include "output/format.h"
+#include "core/convert.h"
+#include "core/run_state.h"
+#include "core/settings.h"
+#include "core/settings.h"
 #include "search/geometry.h"
+
+namespace vorn {
 
 namespace {
 
@@ -122,3 +125,5 @@ bool may_reach_target(const StarRecord& rec) {
   // chord exceeds the reach in radians lies beyond it; no sine is needed.
   return dx * dx + dy * dy + dz * dz <= reach * reach;
 }
+
+}  // namespace vorn

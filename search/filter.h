@@ -1,8 +1,11 @@
 // The per-record test of a target's distance and the active field limits.
 #pragma once
 
-#include "driver/record.h"
+#include "core/record.h"
+#include "core/run_state.h"
 #include "search/geometry.h"
+
+namespace vorn {
 
 // 1 when rec passes every test, 0 when it fails one, or the overrun verdict
 // when its number lies above the i row's maximum. Writes dist, x, y and
@@ -29,3 +32,5 @@ inline int filter_record_inline(StarRecord* rec) {
 // set_epoch_reach). The star need not be moved, which is the costly part,
 // when it cannot come in. True without a centre.
 bool may_reach_target(const StarRecord& rec);
+
+}  // namespace vorn

@@ -2,10 +2,14 @@
 
 #include <cmath>
 
-#include "driver/convert.h"
-#include "driver/record.h"
+#include "core/convert.h"
+#include "core/record.h"
+#include "core/run_state.h"
 
-GeometryState geometry;
+namespace vorn {
+
+GeometryState default_geometry;
+constinit thread_local GeometryState* bound_geometry = &default_geometry;
 
 Vec3 unit_vector(double ra_deg, double dec_deg) {
   const double a = ra_deg * kDegToRad;
@@ -46,3 +50,5 @@ bool project(const Vec3& v, int32_t* x, int32_t* y) {
   *y = trunc_to_int32(field_table[kRowY].scale * r.v[2] / vc);
   return true;
 }
+
+}  // namespace vorn

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 
@@ -31,7 +33,10 @@ struct GeometryState {
   double reach_base = 0.0;
   double reach_per_pm = 0.0;
 };
-extern GeometryState geometry;
+// The geometry of the thread that binds no engine.
+extern GeometryState default_geometry;
+// The calling thread's bound geometry (see core/run_state.h); never null.
+extern constinit thread_local GeometryState* bound_geometry;
 
 // (cos d cos a, cos d sin a, sin d) for a and d in degrees.
 Vec3 unit_vector(double ra_deg, double dec_deg);
@@ -51,3 +56,8 @@ double angle_of_chord(double chord);
 // false and leaves x and y alone when v does not lie on the centre's side of
 // the sphere, which is always so while no centre is set (zero rotation).
 bool project(const Vec3& v, int32_t* x, int32_t* y);
+
+}  // namespace vorn
+
+// The bound geometry: engine code names it `geometry`.
+#define geometry (*::vorn::bound_geometry)

@@ -6,8 +6,10 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "store/store_internal.h"
+
+namespace vorn {
 
 namespace {
 
@@ -77,3 +79,5 @@ int check_chunk(const uint8_t* bytes, int64_t extent, int record_length, int slo
   *out = c;
   return 0;
 }
+
+}  // namespace vorn

@@ -5,6 +5,8 @@
 
 #include "store/store.h"
 
+namespace vorn {
+
 // What the chunk header says, once it has been checked against the chunk.
 struct ChunkLayout {
   int32_t chunk_length;
@@ -25,3 +27,5 @@ int check_chunk(const uint8_t* bytes, int64_t extent, int record_length, int slo
 
 // "****Bad chunk <slot> of file <path>: <reason>\n" on standard error.
 void bad_chunk(int slot, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace vorn

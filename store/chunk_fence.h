@@ -13,6 +13,7 @@
 #endif
 #ifdef VORN_FENCE_CHUNKS
 #include <sanitizer/asan_interface.h>
+
 #define FENCE_BYTES(at, n) ASAN_POISON_MEMORY_REGION(at, n)
 #define OPEN_BYTES(at, n) ASAN_UNPOISON_MEMORY_REGION(at, n)
 #else

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "store/chunk_fence.h"
 #include "store/store_internal.h"
+
+namespace vorn {
 
 namespace {
 
@@ -75,3 +77,5 @@ int hold_next_records() {
   store.fetch_step = step <= store.records_length / 2 ? 2 * step : store.records_length;
   return store_hold_records(from, from + std::max(step, static_cast<int32_t>(store.record_length)));
 }
+
+}  // namespace vorn

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "store/chunk_check.h"
 #include "store/chunk_fence.h"
 #include "store/store_internal.h"
+
+namespace vorn {
 
 namespace {
 
@@ -84,7 +86,7 @@ ChunkLoad refuse_decreasing_entry(int k) {
 }  // namespace
 
 void trace_read_chunk(int k) {
-  if (verbose()) out_printf("#...read_chunk(%d) in zone: %d\n", k, store.zone);
+  if (verbose()) trace_printf("#...read_chunk(%d) in zone: %d\n", k, store.zone);
 }
 
 ChunkLoad load_chunk(int k, ChunkRead how) {
@@ -163,3 +165,5 @@ ChunkLoad load_chunk_untraced(int k, ChunkRead how) {
 }
 
 int read_chunk(int k) { return load_chunk(k) == kChunkLoaded ? 0 : -1; }
+
+}  // namespace vorn

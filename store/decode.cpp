@@ -1,8 +1,10 @@
 // Record decoding, the three code rules, and the report of a record whose
 // escape code indexes no table entry.
-#include "output/out.h"
+#include "core/console.h"
 #include "store/chunk_check.h"
 #include "store/record_decode.h"
+
+namespace vorn {
 
 void decode_record(StarRecord* rec) {
   if (store_hold_records(store.cursor, store.cursor + store.record_length) != 0) return;
@@ -58,3 +60,5 @@ void report_out_of_place(int32_t at, uint32_t previous_key) {
               static_cast<uint32_t>(store.ra_base) + previous_key);
   }
 }
+
+}  // namespace vorn

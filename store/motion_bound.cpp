@@ -12,6 +12,8 @@
 #include "store/record_decode.h"
 #include "store/store_internal.h"
 
+namespace vorn {
+
 int32_t chunk_motion_bound(const ChunkTables& tables) {
   int64_t bound = kDirectPmBound;
   // The motion an entry decodes to, with the same unsigned arithmetic as the
@@ -109,3 +111,5 @@ int32_t zone_motion_bound(int n) {
   store.zone_pm_bound[n] = bound;
   return bound;
 }
+
+}  // namespace vorn

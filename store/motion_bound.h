@@ -7,6 +7,8 @@
 
 #include "store/store.h"
 
+namespace vorn {
+
 // A record holds a motion component directly as a 13-bit code less 2048
 // (0.1 mas/yr), so no direct component exceeds this in magnitude.
 constexpr int32_t kDirectPmBound = kPmBias;  // 204.8 mas/yr
@@ -29,3 +31,5 @@ int32_t zone_motion_bound(int n);
 // cannot be read by a walk either; the walk reports it). Opens the zone and
 // may leave the slot's chunk loaded.
 int32_t slot_motion_bound(int n, int k);
+
+}  // namespace vorn

@@ -6,24 +6,17 @@
 // there stay readable.
 #include <unistd.h>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "store/chunk_check.h"
 #include "store/store_internal.h"
+
+namespace vorn {
 
 namespace {
 
 // The chunk header fields the numbering needs: chunk_length, first_number
 // and records_offset.
 constexpr int kNumberingHeaderBytes = kRecordsOffsetAt + 2;
-
-// The star numbers a chunk's header claims, or the zone's bounds where no
-// chunk stands.
-struct NumberSpan {
-  bool known;     // false when the header cannot be read or does not fit its extent
-  bool chunk;     // false: no chunk on that side, the zone's bound stands in
-  int64_t first;
-  int64_t last;
-};
 
 // A slot whose index entries rise holds a chunk; an empty slot has equal
 // entries, and a decreasing one is reported when it is loaded.
@@ -51,15 +44,7 @@ NumberSpan chunk_span(int k) {
   return {true, true, first, first + (chunk_length - records_offset) / store.record_length - 1};
 }
 
-// The chunk checked last in the open zone: the walk checks each chunk
-// against the one it has just read, whose numbers need no file access.
-struct CheckedChunk {
-  int slot;
-  NumberSpan span;
-};
-CheckedChunk last_checked = {-1, {false, false, 0, 0}};
-
-NumberSpan span_of(int k) { return k == last_checked.slot ? last_checked.span : chunk_span(k); }
+NumberSpan span_of(int k) { return k == store.numbering.last_checked.slot ? store.numbering.last_checked.span : chunk_span(k); }
 
 int64_t zone_first_star() { return zone_start[store.zone - 1]; }
 int64_t zone_last_star() { return zone_start[store.zone] - 1; }
@@ -89,29 +74,23 @@ bool is_last_chunk(int k) {
   return true;
 }
 
-// What the open zone's slots have shown, so that a chunk loaded again, or an
-// empty slot that every slice of a search meets, is checked and reported once
-// while the zone stays open.
-enum SlotCheck : uint8_t { kUnchecked = 0, kChecked };
-SlotCheck slot_checks[kIndexEntries];
-
 bool first_look(int k) {
-  if (slot_checks[k] == kChecked) return false;
-  slot_checks[k] = kChecked;
+  if (store.numbering.slot_checks[k] == NumberingChecks::kChecked) return false;
+  store.numbering.slot_checks[k] = NumberingChecks::kChecked;
   return true;
 }
 
 }  // namespace
 
 void forget_numbering_checks() {
-  for (SlotCheck& c : slot_checks) c = kUnchecked;
-  last_checked.slot = -1;
+  for (NumberingChecks::SlotCheck& c : store.numbering.slot_checks) c = NumberingChecks::kUnchecked;
+  store.numbering.last_checked.slot = -1;
 }
 
 void check_chunk_numbering(int k, int32_t first, int32_t last) {
   if (!first_look(k)) return;
   const NumberSpan before = end_before(k);
-  last_checked = {k, {true, true, first, last}};
+  store.numbering.last_checked = {k, {true, true, first, last}};
   if (before.known && first != before.last + 1) {
     if (!before.chunk) {
       bad_chunk(k, "its first star is %ld, but zone %d starts at star %ld", static_cast<long>(first), store.zone,
@@ -138,7 +117,7 @@ void check_empty_slot(int k) {
   const long to = static_cast<long>(after.first - 1);
   if (!before.chunk && !after.chunk) {
     // No slot holds a chunk: every empty slot stands for the whole zone.
-    for (SlotCheck& c : slot_checks) c = kChecked;
+    for (NumberingChecks::SlotCheck& c : store.numbering.slot_checks) c = NumberingChecks::kChecked;
     err_printf("****File %s: no chunk holds a star, but zone %d has stars %ld to %ld\n", store.path, store.zone,
                from, to);
     count_catalogue_fault();
@@ -146,3 +125,5 @@ void check_empty_slot(int k) {
   }
   bad_chunk(k, "empty, but stars %ld to %ld of zone %d belong there", from, to, store.zone);
 }
+
+}  // namespace vorn

@@ -4,6 +4,8 @@
 
 #include "store/store_internal.h"
 
+namespace vorn {
+
 namespace {
 
 // Records of a window read around the place where a key should lie: about
@@ -85,3 +87,5 @@ int32_t locate_ra_key(uint32_t t) {
   }
   return static_cast<int32_t>(hi * r);
 }
+
+}  // namespace vorn

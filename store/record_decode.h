@@ -6,6 +6,8 @@
 
 #include "store/store.h"
 
+namespace vorn {
+
 // Field extraction. p is the record's first byte for a 17-byte record and the
 // byte after it for an 18-byte one: bytes 3..16 from p on hold the same fields
 // in both.
@@ -161,3 +163,5 @@ void report_out_of_place(int32_t at, uint32_t previous_key);
 // Reports the escape code of the record at the cursor that indexes no table
 // entry; the walk then fails as on a chunk that cannot be loaded.
 void report_bad_escape();
+
+}  // namespace vorn

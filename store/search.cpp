@@ -1,6 +1,8 @@
 // Bisection over sorted integers and over RA-sorted records.
 #include "store/store.h"
 
+namespace vorn {
+
 uint32_t read_be24(const uint8_t* p) { return load_be24u(p); }
 uint32_t read_be32(const uint8_t* p) { return load_be32u(p); }
 
@@ -37,3 +39,5 @@ int32_t search_records(const uint8_t* run, int32_t length, int r, KeyReader read
   }
   return lo * r;
 }
+
+}  // namespace vorn

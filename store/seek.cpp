@@ -1,8 +1,10 @@
 // Positioning the store by star number and by right ascension.
 #include <climits>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "store/store_internal.h"
+
+namespace vorn {
 
 namespace {
 
@@ -111,3 +113,5 @@ int32_t seek_zone_ra(int32_t ra, int32_t spd) {
   if (vorn_zopen(z + 1) != 0) return -1;
   return seek_ra(ra);
 }
+
+}  // namespace vorn

@@ -11,10 +11,13 @@
 // code that indexes no table entry, a record out of its place). What a whole-chunk load learns about a
 // chunk is kept with its cached zone, so a later walk passes that chunk,
 // or that whole zone, without reading it again.
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "store/record_decode.h"
 #include "store/store_internal.h"
 #include "store/zone_cache.h"
+
+namespace vorn {
 
 namespace {
 
@@ -99,7 +102,11 @@ int32_t skip_records_above(int32_t max, bool* failed) {
   int pending = -1;
   int slot = store.chunk + 1;
   for (;;) {
-    check_signal();
+    if (signal_pending()) {
+      run_fault(Status::kInterrupted);
+      *failed = true;
+      return passed;
+    }
     slot = next_filled_slot(slot);
     if (slot >= kChunkSlots) {
       summarize_open_zone();
@@ -163,3 +170,5 @@ int32_t skip_records_above(int32_t max, bool* failed) {
   }
   return passed;
 }
+
+}  // namespace vorn

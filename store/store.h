@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/record.h"
+#include "core/record.h"
 #include "store/zone_format.h"
+
+namespace vorn {
 
 constexpr int kZoneCount = 169;
 constexpr int32_t kCatalogueStars = 27425433;
@@ -43,7 +45,57 @@ struct ChunkTables {
   const uint8_t* mag_table;    // after pm_table16
 };
 
-// The store: one process-wide instance, zeroed at program start.
+// What a walk learnt about one chunk slot of a cached zone when it loaded
+// the chunk whole: enough to pass the chunk again without reading it.
+struct SlotSummary {
+  enum State : uint8_t { kUnknown, kClean, kBadRecord };
+  State state = kUnknown;   // kClean: every record decodes
+  int32_t slot = 0;         // the chunk that serves the slot (0 in an 18-byte zone)
+  int32_t first_number = 0;
+  int32_t count = 0;        // whole records
+};
+
+struct CachedZone {
+  int fd = -1;                 // -1: zone not held
+  int64_t file_size = 0;       // at open
+  ZoneHeader header;
+  uint8_t record_length = 0;
+  SlotSummary slots[kChunkSlots];
+  // The whole zone, once every non-empty slot has a clean summary: its
+  // records, the lowest first number of its chunks that hold any, and the
+  // chunk a walk through the zone ends on.
+  bool summarized = false;
+  int32_t total = 0;
+  int32_t lowest_number = 0;
+  int32_t last_chunk = -1;
+};
+
+// The star numbers a chunk's header claims, or the zone's bounds where no
+// chunk stands (numbering.cpp).
+struct NumberSpan {
+  bool known;     // false when the header cannot be read or does not fit its extent
+  bool chunk;     // false: no chunk on that side, the zone's bound stands in
+  int64_t first;
+  int64_t last;
+};
+
+// What the numbering checks of the open zone have seen: the chunk checked
+// last (the walk checks each chunk against the one it has just read, whose
+// numbers need no file access), and which slots were checked, so that a
+// chunk loaded again, or an empty slot that every slice of a search meets,
+// is checked and reported once while the zone stays open.
+struct NumberingChecks {
+  struct CheckedChunk {
+    int slot;
+    NumberSpan span;
+  };
+  enum SlotCheck : uint8_t { kUnchecked = 0, kChecked };
+  CheckedChunk last_checked = {-1, {false, false, 0, 0}};
+  SlotCheck slot_checks[kIndexEntries] = {};
+};
+
+// The store of one engine: the open zone, the loaded chunk, the zone cache
+// and the numbering checks. A new one is value-initialised.
 struct StoreState {
   char* root;                // catalogue root (a copy); null until store_init
   char* path;                // path of the zone file last opened
@@ -77,6 +129,12 @@ struct StoreState {
   ChunkTables tables;
   const uint8_t* records;    // the chunk's first record (records_offset)
   int32_t swap_type;         // 0 big-endian, 1 16-bit halves swapped, 2 little-endian
+  // The catalogue root an engine was created for; null: VORNroot (or the
+  // default) is read when the store starts.
+  const char* configured_root;
+  CachedZone cached[kZoneCount + 1];  // zone_cache.h; by zone number, entry 0 unused
+  int32_t faults_met;                 // catalogue faults reported; see catalogue_fault_count
+  NumberingChecks numbering;
   // Per zone (index 1..169), the largest motion component its chunks can
   // hold (zone_motion_bound), in 0.1 mas/yr; 0 until read.
   int32_t zone_pm_bound[kZoneCount + 1];
@@ -84,7 +142,12 @@ struct StoreState {
   int32_t slot_pm_bound[kZoneCount + 1][kChunkSlots];
 };
 
-extern StoreState store;
+// The store of the thread that binds no engine.
+extern StoreState default_store;
+// The calling thread's bound store (see core/run_state.h); never null.
+extern constinit thread_local StoreState* bound_store;
+// Engine code names the bound store `store`.
+#define store (*::vorn::bound_store)
 
 // Initialises the store once (swap type, root, path buffer); a no-op afterwards.
 // An unrecognised host byte order ends the process with status 2.
@@ -181,3 +244,5 @@ int32_t catalogue_fault_count();
 // True when the catalogue root holds at least one of the 169 zone files; a
 // root that holds none is most likely not a catalogue at all.
 bool root_holds_zone_file();
+
+}  // namespace vorn

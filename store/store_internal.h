@@ -3,8 +3,11 @@
 
 #include <sys/types.h>
 
-#include "driver/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "store/store.h"
+
+namespace vorn {
 
 // What loading a chunk came to. The silent outcome is the one the star-number
 // lookup may recover from by looking for the star's chunk another way.
@@ -82,3 +85,5 @@ void count_catalogue_fault();
 void forgive_catalogue_faults(int32_t count);
 
 inline bool verbose() { return (settings.run_flags & kRunVerbose) != 0; }
+
+}  // namespace vorn

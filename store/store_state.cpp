@@ -6,12 +6,16 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "store/chunk_fence.h"
 #include "store/store_internal.h"
 #include "store/zone_cache.h"
 
-StoreState store;
+namespace vorn {
+
+StoreState default_store;
+constinit thread_local StoreState* bound_store = &default_store;
 
 namespace {
 
@@ -20,7 +24,8 @@ constexpr size_t kPathRoom = 20;        // "/z%03d.bin" and its NUL, with room t
 constexpr size_t kMinPathCapacity = 128;
 constexpr uint32_t kByteOrderProbe = 66051;  // bytes 00 01 02 03, most significant first
 
-// The host's byte order, from the first three bytes of the probe in memory.
+// The host's byte order, from the first three bytes of the probe in memory;
+// -1 for an order the decoder does not know.
 int find_swap_type() {
   unsigned char b[4];
   memcpy(b, &kByteOrderProbe, sizeof b);
@@ -28,16 +33,14 @@ int find_swap_type() {
   if (b[0] == 1 && b[1] == 0 && b[2] == 3) return 1;
   if (b[0] == 3 && b[1] == 2 && b[2] == 1) return 2;
   err_printf("****Irrationnal Byte Swap %02x%02x%02X%02x\n", b[0], b[1], b[2], b[3]);
-  vorn_exit(2);
+  return -1;
 }
-
-int32_t faults_met = 0;
 
 }  // namespace
 
-void count_catalogue_fault() { ++faults_met; }
-int32_t catalogue_fault_count() { return faults_met; }
-void forgive_catalogue_faults(int32_t count) { faults_met = count; }
+void count_catalogue_fault() { ++store.faults_met; }
+int32_t catalogue_fault_count() { return store.faults_met; }
+void forgive_catalogue_faults(int32_t count) { store.faults_met = count; }
 
 void report_system_error(const char* prefix, const char* path) {
   int err = errno;
@@ -67,11 +70,14 @@ bool store_ready() { return store.root != nullptr; }
 
 int store_init() {
   if (store.root != nullptr) return 0;
-  store.swap_type = find_swap_type();
+  const int swap_type = find_swap_type();
+  // No record of this catalogue can be decoded on such a host.
+  if (swap_type < 0) return run_fault(Status::kCatalogueFault);
+  store.swap_type = swap_type;
   if (store.swap_type != 0 && verbose()) err_printf("#...swapping type=%d\n", store.swap_type);
 
   // The root is copied: later changes of the environment must not reach it.
-  const char* env = getenv("VORNroot");
+  const char* env = store.configured_root != nullptr ? store.configured_root : getenv("VORNroot");
   const char* root = env != nullptr ? env : kDefaultRoot;
   size_t root_length = strlen(root);
   size_t capacity = root_length + kPathRoom;
@@ -136,5 +142,7 @@ void store_reset() {
   store.buffer_capacity = 0;
   std::fill(std::begin(store.zone_pm_bound), std::end(store.zone_pm_bound), 0);
   for (auto& slots : store.slot_pm_bound) std::fill(std::begin(slots), std::end(slots), 0);
-  faults_met = 0;
+  store.faults_met = 0;
 }
+
+}  // namespace vorn

@@ -1,7 +1,10 @@
 // The record-by-record walk within the scan scope.
-#include "driver/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "store/record_decode.h"
 #include "store/store_internal.h"
+
+namespace vorn {
 
 int set_scan_scope(int scope) {
   int previous = settings.scan_scope;
@@ -165,3 +168,5 @@ int next_record_in_band(StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t 
     if (store.cursor >= store.records_length) return 0;
   }
 }
+
+}  // namespace vorn

@@ -12,30 +12,7 @@
 
 #include "store/store.h"
 
-// What a walk learnt about one chunk slot of a cached zone when it loaded
-// the chunk whole: enough to pass the chunk again without reading it.
-struct SlotSummary {
-  enum State : uint8_t { kUnknown, kClean, kBadRecord };
-  State state = kUnknown;   // kClean: every record decodes
-  int32_t slot = 0;         // the chunk that serves the slot (0 in an 18-byte zone)
-  int32_t first_number = 0;
-  int32_t count = 0;        // whole records
-};
-
-struct CachedZone {
-  int fd = -1;                 // -1: zone not held
-  int64_t file_size = 0;       // at open
-  ZoneHeader header;
-  uint8_t record_length = 0;
-  SlotSummary slots[kChunkSlots];
-  // The whole zone, once every non-empty slot has a clean summary: its
-  // records, the lowest first number of its chunks that hold any, and the
-  // chunk a walk through the zone ends on.
-  bool summarized = false;
-  int32_t total = 0;
-  int32_t lowest_number = 0;
-  int32_t last_chunk = -1;
-};
+namespace vorn {
 
 // Zone n (1..169) as the cache holds it, or null.
 const CachedZone* cached_zone(int n);
@@ -52,3 +29,5 @@ bool zone_is_cached(int fd);
 void forget_cached_zone(int fd);
 // Closes every file the cache holds.
 void drop_cached_zones();
+
+}  // namespace vorn

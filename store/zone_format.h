@@ -41,6 +41,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 constexpr int kHeaderBytes = 400;
 constexpr int kHeaderTextBytes = 80;   // bytes 0..79 hold the header text
 constexpr int kIndexEntries = 80;      // chunk index entries, bytes 80..399
@@ -107,3 +109,5 @@ inline int32_t load_be32s(const uint8_t* p) { return static_cast<int32_t>(load_b
 inline uint64_t load_be64u(const uint8_t* p) {
   return static_cast<uint64_t>(load_be32u(p)) << 32 | load_be32u(p + 4);
 }
+
+}  // namespace vorn

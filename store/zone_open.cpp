@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "store/store_internal.h"
 #include "store/zone_cache.h"
+
+namespace vorn {
 
 namespace {
 
@@ -72,7 +74,7 @@ int open_zone_file(const char* path) {
 
 // Makes cached zone n the open zone, as vorn_fopen makes a zone from its file.
 void reopen_cached_zone(int n, const CachedZone& kept) {
-  if (verbose()) out_printf("#...vorn_fopen(%s)\n", store.path);
+  if (verbose()) trace_printf("#...vorn_fopen(%s)\n", store.path);
   close_zone("****");
   store.fd = kept.fd;
   store.file_size = kept.file_size;
@@ -84,7 +86,7 @@ void reopen_cached_zone(int n, const CachedZone& kept) {
 }  // namespace
 
 int vorn_fopen(const char* path) {
-  if (verbose()) out_printf("#...vorn_fopen(%s)\n", path);
+  if (verbose()) trace_printf("#...vorn_fopen(%s)\n", path);
   if (store.root == nullptr && store_init() != 0) return -1;
 
   close_zone("****");
@@ -149,7 +151,7 @@ int vorn_fopen(const char* path) {
 }
 
 int vorn_zopen(int n) {
-  if (verbose()) out_printf("#...vorn_zopen(z%03d)\n", n);
+  if (verbose()) trace_printf("#...vorn_zopen(z%03d)\n", n);
   if (store.root == nullptr && store_init() != 0) return -1;
   // Only an open zone can match: with none open, zone is -1, and a request
   // for zone -1 must fail on its file like any other zone that does not exist.
@@ -195,3 +197,5 @@ bool root_holds_zone_file() {
   }
   return false;
 }
+
+}  // namespace vorn

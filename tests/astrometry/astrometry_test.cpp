@@ -9,6 +9,7 @@
 
 #include "astrometry/astrometry.h"
 
+namespace vorn {
 namespace {
 
 TEST(ParseEpoch, ReadsJulianYearsToTheMilliyearAndRefusesEverythingElse) {
@@ -139,3 +140,4 @@ TEST(MotionMargin, NoStarMovesFurtherThanTheMarginInAnyDirection) {
 }
 
 }  // namespace
+}  // namespace vorn

@@ -8,6 +8,7 @@
 
 #include "support/test_support.h"
 
+namespace vorn {
 namespace {
 
 const std::string kScript =
@@ -21,3 +22,4 @@ TEST(AstrometryAgainstAstropy, MotionWithin50MicroarcsecAndFramesWithinTheirTole
 }
 
 }  // namespace
+}  // namespace vorn

@@ -6,6 +6,7 @@
 
 #include "astrometry/star_epoch.h"
 
+namespace vorn {
 namespace {
 
 StarRecord star(int32_t ra, int32_t spd, int32_t pm_ra, int32_t pm_dec, int32_t epoch) {
@@ -83,3 +84,4 @@ TEST(StarToEpoch, ErrorsAreHeldToTheirSixteenBits) {
 }
 
 }  // namespace
+}  // namespace vorn

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "driver/cli.h"
-#include "driver/parse.h"
-#include "driver/record.h"
+#include "core/parse.h"
+#include "core/record.h"
+#include "core/run_state.h"
 #include "driver/sort_key_text.h"
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "support/test_support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -370,3 +373,5 @@ TEST_F(CommandLineTest, RootThatTheEnvironmentCannotTakeIsAnError) {
 }
 
 }  // namespace
+
+}  // namespace vorn

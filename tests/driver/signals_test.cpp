@@ -8,7 +8,9 @@
 #include <ctime>
 
 #include "driver/signals.h"
-#include "output/out.h"
+#include "core/console.h"
+
+namespace vorn {
 
 namespace {
 
@@ -116,3 +118,5 @@ TEST_F(SignalTest, BlockedReadReturnsOnStopRequestAndRunEndsWithItsNumber) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -3,7 +3,10 @@
 
 #include <string>
 
-#include "driver/record.h"
+#include "core/record.h"
+#include "core/run_state.h"
+
+namespace vorn {
 
 // The letters of sort_keys up to the first empty slot, each after its row's
 // direction sign: "+m-r" for m ascending, then r descending.
@@ -16,3 +19,5 @@ inline std::string sort_key_text() {
   }
   return s;
 }
+
+}  // namespace vorn

@@ -4,6 +4,8 @@
 
 #include "driver/cli.h"
 
+namespace vorn {
+
 namespace {
 
 // The texts are compared byte for byte: scripts and users read them, and
@@ -56,3 +58,5 @@ TEST(StandardTexts, ColumnTextIsExact) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -14,6 +14,8 @@
 #include "store/store.h"
 #include "support/test_support.h"
 
+namespace vorn {
+
 namespace {
 
 enum class Fault { kMissingZone, kUnreadableZone, kDamagedChunk };
@@ -151,3 +153,5 @@ TEST(CatalogueFaultStatus, ACatalogueMissingOneZoneGetsNoRootHint) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -11,12 +11,15 @@
 
 #include "astrometry/star_epoch.h"
 #include "driver/cli.h"
-#include "driver/parse.h"
-#include "driver/settings.h"
+#include "core/parse.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "output/format.h"
 #include "search/filter.h"
 #include "search/geometry.h"
 #include "tools/mkcat/generator.h"
+
+namespace vorn {
 
 const std::vector<int> kFixtureZones = {1, 2, 3, 4, 12, 13, 59, 60, 61, 62, 63, 169};
 
@@ -224,3 +227,5 @@ void expect_cones_match_reference(const std::vector<std::string>& args, const st
   }
 }
 
+
+}  // namespace vorn

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/record.h"
+#include "core/record.h"
 #include "support/test_support.h"
+
+namespace vorn {
 
 // Zones written by the generator (default configuration): 1-4 hold 18-byte
 // records near the pole, 12 begins and 13 ends with empty chunks, 59-63 are
@@ -66,3 +68,5 @@ std::string describe_difference(const std::map<int32_t, std::string>& got,
 // options.
 void expect_cones_match_reference(const std::vector<std::string>& args, const std::vector<Centre>& centres,
                                   const char* what);
+
+}  // namespace vorn

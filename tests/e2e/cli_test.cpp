@@ -7,6 +7,8 @@
 #include "driver/cli.h"
 #include "support/test_support.h"
 
+namespace vorn {
+
 namespace {
 
 RunResult vorn(const std::vector<std::string>& args) {
@@ -84,3 +86,5 @@ TEST(CommandLineE2E, UnreadableInputFileGivesTheSystemMessage) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -10,6 +10,8 @@
 
 #include "e2e/catalogue_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 // Centres up to 0.1 degree away from random stars of the dense zones 60-62,
@@ -143,3 +145,5 @@ TEST(Cones, ThePositionStylesShowTheSameStars) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -14,6 +14,7 @@
 #include "astrometry/star_epoch.h"
 #include "e2e/catalogue_fixture.h"
 
+namespace vorn {
 namespace {
 
 constexpr double kRad = M_PI / 180.0;
@@ -200,3 +201,4 @@ TEST(EpochAndFrameOptions, UnreadableValuesAreRefusedWithTheUsageStatus) {
 }
 
 }  // namespace
+}  // namespace vorn

@@ -7,6 +7,8 @@
 
 #include "support/test_support.h"
 
+namespace vorn {
+
 namespace {
 
 const char* const kPrograms[] = {"vorn", "vorn-mkcat", "vorn-table", "vorn-chart"};
@@ -49,3 +51,5 @@ TEST(HelpAndVersion, AWriteErrorOnStandardOutputIsAFailure) {
 }
 
 }  // namespace
+
+}  // namespace vorn

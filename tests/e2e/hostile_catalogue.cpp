@@ -3,6 +3,8 @@
 #include "support/test_support.h"
 #include "tools/mkcat/generator.h"
 
+namespace vorn {
+
 const Zone1Fixture& zone1() {
   static TempDir dir;
   static const Zone1Fixture f = [] {
@@ -53,3 +55,5 @@ int record_lines(const std::string& out) {
   }
   return n;
 }
+
+}  // namespace vorn

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/record.h"
+#include "core/record.h"
+
+namespace vorn {
 
 // Zone 1 as a 17-byte file: 908 stars in 78 chunk slots, of which slots 20
 // and 21 are empty, as the numbering agrees. Written once per process.
@@ -28,3 +30,5 @@ bool only_messages(const std::string& err);
 // The record lines of a run's standard output: the lines that are not
 // comment lines.
 int record_lines(const std::string& out);
+
+}  // namespace vorn

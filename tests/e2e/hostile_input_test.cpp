@@ -13,6 +13,8 @@
 #include "e2e/hostile_catalogue.h"
 #include "support/test_support.h"
 
+namespace vorn {
+
 namespace {
 
 RunResult vorn(const std::vector<std::string>& args, const std::string& input = "") {
@@ -206,3 +208,5 @@ TEST(HostileInput, ALastLineWithoutLineEndIsStillATarget) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -20,6 +20,8 @@
 #include "store/store.h"
 #include "support/test_support.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kZone = 1;
@@ -442,3 +444,5 @@ TEST(HostileZoneFiles, AChunkClaimingGigabytesIsRefusedWithoutAllocatingIt) {
 }
 
 }  // namespace
+
+}  // namespace vorn

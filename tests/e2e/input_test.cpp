@@ -12,6 +12,8 @@
 #include "driver/query_loop.h"
 #include "e2e/catalogue_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 std::vector<std::string> idents(const std::string& out) {
@@ -145,3 +147,5 @@ TEST(TargetLines, AProgramWaitingOnAPipeGetsEachAnswerBeforeItsNextTarget) {
 }
 
 }  // namespace
+
+}  // namespace vorn

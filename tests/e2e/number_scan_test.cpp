@@ -9,6 +9,8 @@
 #include "support/test_support.h"
 #include "tools/mkcat/generator.h"
 
+namespace vorn {
+
 namespace {
 
 TEST(NumberScanE2E, InputNumbersCountEveryRecordToTheEndOfTheCatalogue) {
@@ -35,3 +37,5 @@ TEST(NumberScanE2E, InputNumbersCountEveryRecordToTheEndOfTheCatalogue) {
 }
 
 }  // namespace
+
+}  // namespace vorn

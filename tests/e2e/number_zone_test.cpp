@@ -11,6 +11,8 @@
 #include "output/format.h"
 #include "store/store.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kMasWithNumber = kEditMas | kEditNumber;
@@ -209,3 +211,5 @@ TEST(Traversal, TheWorkedExampleSearchesFifteenSlicesInBothOrders) {
 }
 
 }  // namespace
+
+}  // namespace vorn

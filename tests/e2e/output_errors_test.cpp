@@ -17,6 +17,8 @@
 #include "e2e/hostile_catalogue.h"
 #include "support/test_support.h"
 
+namespace vorn {
+
 namespace {
 
 struct Outcome {
@@ -280,3 +282,5 @@ TEST(OutputErrors, ASignalDuringTheFlushBeforeWaitingForInputIsNotLost) {
 }
 
 }  // namespace
+
+}  // namespace vorn

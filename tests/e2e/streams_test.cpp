@@ -15,6 +15,8 @@
 #include "e2e/hostile_catalogue.h"
 #include "support/test_support.h"
 
+namespace vorn {
+
 namespace {
 
 enum class Stream {
@@ -217,3 +219,5 @@ TEST(Streams, SignalWhileAFifoWaitsForItsWriterStopsWithItsNumber) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -9,6 +9,8 @@
 #include "output/format_digits.h"
 #include "output/format.h"
 
+namespace vorn {
+
 namespace {
 
 using Editor = int (*)(char*, int32_t);
@@ -197,3 +199,5 @@ TEST(DecimalInsertion, PutsThePointBeforeTheLastDigit) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -2,18 +2,21 @@
 // change, and the star of the worked examples.
 #pragma once
 
-#include "driver/record.h"
-#include "driver/settings.h"
-#include "output/out.h"
+#include "core/record.h"
+#include "core/settings.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "output/result_list.h"
 #include "search/geometry.h"
+
+namespace vorn {
 
 inline void reset_process_state() {
   reset_field_table();
   settings = RunSettings{};
   geometry = GeometryState{};
   reset_counters();
-  print_results();
+  deliver_results();
   out_take_buffered();
 }
 
@@ -40,3 +43,5 @@ inline StarRecord example_star() {
   r.y = 9500;
   return r;
 }
+
+}  // namespace vorn

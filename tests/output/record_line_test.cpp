@@ -10,8 +10,11 @@
 
 #include "output/fresh_state.h"
 #include "output/format.h"
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "support/test_support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -224,3 +227,5 @@ TEST(FramingLine, LongTargetLineIsWrittenWhenMemoryIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace vorn

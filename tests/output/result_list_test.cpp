@@ -14,9 +14,12 @@
 
 #include "output/format.h"
 #include "output/fresh_state.h"
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "output/result_list.h"
 #include "support/test_support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -105,7 +108,7 @@ TEST_F(ResultListTest, SortedKeepsTheLowestInEitherDirection) {
     // Magnitudes fall with the number: star 5 is the brightest.
     EXPECT_EQ(offer({star(3, 300), star(1, 500), star(5, 100), star(2, 400), star(4, 200)}), 5);
     EXPECT_TRUE(out_take_buffered().empty()) << "sorted mode prints nothing before print_results";
-    print_results();
+    deliver_results();
     EXPECT_EQ(printed_numbers(), c.printed);
     expect_counters(5, c.truncated, std::min<int32_t>(5, c.max));
   }
@@ -117,7 +120,7 @@ TEST_F(ResultListTest, FullListDropsARecordEqualToTheGreatestKept) {
   StarRecord equal = star(3, 200);
   EXPECT_EQ(insert_result(equal), 0);
   expect_counters(2, 1, 2);
-  print_results();
+  deliver_results();
   EXPECT_EQ(printed_numbers(), (Numbers{1, 2}));
 }
 
@@ -143,14 +146,14 @@ TEST_F(ResultListTest, TiesFollowTheInsertionSteps) {
     reset_process_state();
     sorted(c.keys, c.max);
     offer(c.arrivals);
-    print_results();
+    deliver_results();
     EXPECT_EQ(printed_numbers(), c.printed);
   }
 }
 
 TEST_F(ResultListTest, EmptyTargetPrintsNothing) {
   sorted("m", 5);
-  print_results();
+  deliver_results();
   EXPECT_TRUE(out_take_buffered().empty());
   expect_counters(0, 0, 0);
 }
@@ -158,11 +161,11 @@ TEST_F(ResultListTest, EmptyTargetPrintsNothing) {
 TEST_F(ResultListTest, ListIsReusedFromTheStartForTheNextTarget) {
   sorted("m", 2);
   offer({star(1, 100), star(2, 200), star(3, 300)});
-  print_results();
+  deliver_results();
   EXPECT_EQ(printed_numbers(), (Numbers{1, 2}));
   reset_counters();
   offer({star(7, 700), star(6, 600)});
-  print_results();
+  deliver_results();
   EXPECT_EQ(printed_numbers(), (Numbers{6, 7}));
   expect_counters(2, 0, 2);
 }
@@ -259,7 +262,7 @@ TEST_F(ResultListTest, MatchesAFullSortOfAllMatches) {
       key_of[i] = recs.back().mag;
     }
     EXPECT_EQ(offer(recs), kRecords);
-    print_results();
+    deliver_results();
     const Numbers printed = printed_numbers();
 
     std::vector<int> want;
@@ -282,8 +285,9 @@ TEST_F(ResultListTest, MatchesAFullSortOfAllMatches) {
 }
 
 // With a -whole sized limit the pool grows as records arrive; when memory is
-// refused the run ends with a message and status 1 instead of crashing.
-TEST_F(ResultListTest, RefusedMemoryEndsTheRunWithAMessage) {
+// refused the insertion fails with a message and the no-memory fault instead
+// of crashing or ending the process.
+TEST_F(ResultListTest, RefusedMemoryFailsTheInsertionWithAMessage) {
 #ifdef VORN_TEST_UNDER_ASAN
   GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
 #else
@@ -296,7 +300,7 @@ TEST_F(ResultListTest, RefusedMemoryEndsTheRunWithAMessage) {
         StarRecord r = star(1, 0);
         for (int32_t i = 1; i < 100000000; ++i) {
           r.number = i;
-          insert_result(r);
+          if (insert_result(r) < 0) exit(bound_run->fault == Status::kNoMemory ? 1 : 3);
         }
         exit(0);
       },
@@ -305,3 +309,5 @@ TEST_F(ResultListTest, RefusedMemoryEndsTheRunWithAMessage) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -13,8 +13,10 @@
 #include "output/format.h"
 #include "output/key_groups.h"
 #include "output/fresh_state.h"
-#include "output/out.h"
+#include "core/console.h"
 #include "output/result_list.h"
+
+namespace vorn {
 
 namespace {
 
@@ -178,7 +180,7 @@ TEST(ResultOrder, EqualsTheWalkingListOnManyTies) {
         reference.insert(sort_key_of(&r), i);
         insert_result(r);
       }
-      print_results();
+      deliver_results();
       ASSERT_EQ(printed_numbers(), reference.take_printed()) << "target " << target;
     }
   }
@@ -186,3 +188,5 @@ TEST(ResultOrder, EqualsTheWalkingListOnManyTies) {
 }
 
 }  // namespace
+
+}  // namespace vorn

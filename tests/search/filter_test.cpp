@@ -6,6 +6,9 @@
 #include "output/fresh_state.h"
 #include "search/filter.h"
 #include "search/geometry.h"
+#include "core/run_state.h"
+
+namespace vorn {
 
 namespace {
 
@@ -229,3 +232,5 @@ TEST_F(FilterTest, RowsRunInTableOrder) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -5,6 +5,8 @@
 #include "output/fresh_state.h"
 #include "search/geometry.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr double kTight = 1e-15;
@@ -107,3 +109,5 @@ TEST(Project, GivesGnomonicOffsetsInMasTruncatedTowardZero) {
 }
 
 }  // namespace
+
+}  // namespace vorn

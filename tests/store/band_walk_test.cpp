@@ -3,9 +3,12 @@
 // counts and offers, and fail where it fails.
 #include <gtest/gtest.h>
 
-#include "driver/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "store_test_support.h"
 #include "tools/mkcat/rng.h"
+
+namespace vorn {
 
 namespace {
 
@@ -188,3 +191,5 @@ TEST(UndecodedWalksOnDamagedFiles, EndWhateverByteIsDamaged) {
 }
 
 }  // namespace
+
+}  // namespace vorn

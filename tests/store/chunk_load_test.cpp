@@ -4,9 +4,12 @@
 
 #include <unistd.h>
 
-#include "driver/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "store_test_support.h"
 #include "tools/mkcat/zone_writer.h"
+
+namespace vorn {
 
 namespace {
 
@@ -310,3 +313,5 @@ TEST_F(ChunkLoadTest, ChunkWithoutWholeRecordIsPassedOver) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "driver/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "store_test_support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -92,3 +95,5 @@ TEST_P(CorruptionTest, EveryDamagedByteIsReadSafely) {
 INSTANTIATE_TEST_SUITE_P(RecordLengths, CorruptionTest, testing::Values(kRecordLength17, kRecordLength18));
 
 }  // namespace
+
+}  // namespace vorn

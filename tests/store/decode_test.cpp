@@ -3,6 +3,8 @@
 
 #include "store/store.h"
 
+namespace vorn {
+
 namespace {
 
 struct Tables {
@@ -64,3 +66,5 @@ TEST(CodeRules, AMotionTableEntryAtTheBottomOfTheRangeWrapsInsteadOfOverflowing)
 }
 
 }  // namespace
+
+}  // namespace vorn

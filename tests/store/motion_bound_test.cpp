@@ -11,6 +11,7 @@
 #include "store/motion_bound.h"
 #include "store/record_decode.h"
 
+namespace vorn {
 namespace {
 
 struct Tables {
@@ -74,3 +75,4 @@ TEST(ChunkMotionBound, IsTheLargestDecodableMotionAndNeverBelowTheDirectRange) {
 }
 
 }  // namespace
+}  // namespace vorn

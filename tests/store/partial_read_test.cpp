@@ -8,9 +8,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "driver/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "store_test_support.h"
 #include "tools/mkcat/rng.h"
+
+namespace vorn {
 
 namespace {
 
@@ -181,3 +184,5 @@ TEST_F(PartialReadTest, ZonesStillOpenWhenTheKeptFilesUseUpTheDescriptors) {
 }
 
 }  // namespace
+
+}  // namespace vorn

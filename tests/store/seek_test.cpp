@@ -4,10 +4,13 @@
 
 #include <fstream>
 
-#include "driver/settings.h"
-#include "output/out.h"
+#include "core/settings.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "store_test_support.h"
 #include "tools/mkcat/zone_writer.h"
+
+namespace vorn {
 
 namespace {
 
@@ -276,3 +279,5 @@ TEST_F(SeekTest, SeekZoneRaOpensTheZoneOfTheSpd) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -3,8 +3,11 @@
 // records, printed the same trace lines and messages, and failed the same way.
 #include <gtest/gtest.h>
 
-#include "driver/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "store_test_support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -167,3 +170,5 @@ TEST_F(SkipDamagedTest, LeavesAChunkWhoseNumbersStartAtOrBelowTheRangeToTheWalk)
 }
 
 }  // namespace
+
+}  // namespace vorn

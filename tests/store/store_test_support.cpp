@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
-#include "driver/settings.h"
-#include "output/out.h"
+#include "core/settings.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "store/chunk_fence.h"
 #include "store/zone_format.h"
 
@@ -20,6 +21,8 @@ const bool kReportsKept = [] {
 }();
 }  // namespace
 #endif
+
+namespace vorn {
 
 const std::vector<int> kFixtureZones = {1, 2, 5, 12, 13, 41, 168, 169};
 
@@ -101,3 +104,5 @@ int32_t chunk_position(const std::string& bytes, int slot) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + kIndexAt + 4 * slot;
   return load_be32s(p);
 }
+
+}  // namespace vorn

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/record.h"
+#include "core/record.h"
 #include "store/store.h"
 #include "support/test_support.h"
 #include "tools/mkcat/generator.h"
+
+namespace vorn {
 
 // The zones of the shared fixture catalogue (default configuration, seed 1):
 // 18-byte zones 1, 2, 168 and 169; 17-byte zones 5, 12 (its first three
@@ -45,3 +47,5 @@ testing::AssertionResult same_star(const StarRecord& got, const StarRecord& want
 
 // The absolute position of chunk `slot` in a zone file's bytes, from its index.
 int32_t chunk_position(const std::string& bytes, int slot);
+
+}  // namespace vorn

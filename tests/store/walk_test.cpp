@@ -1,8 +1,11 @@
 // The record-by-record walk: decoded values, scan scopes, empty slots.
 #include <gtest/gtest.h>
 
-#include "driver/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "store_test_support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -167,3 +170,5 @@ TEST_F(WalkTest, An18ByteZoneSpansTheWholeCircleInOneChunk) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -3,8 +3,11 @@
 
 #include <cstdlib>
 
-#include "driver/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "store_test_support.h"
+
+namespace vorn {
 
 namespace {
 
@@ -184,3 +187,5 @@ TEST_F(ZoneOpenTest, CloseClearsTheZoneAndChunkButKeepsTheBuffers) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -16,6 +16,8 @@
 
 extern char** environ;
 
+namespace vorn {
+
 void exec_in_child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   for (const std::string& e : env) {
     if (!e.empty() && e[0] == '-') {
@@ -165,3 +167,5 @@ void refuse_further_memory() {
     for (void* block = malloc(size); block != nullptr; block = malloc(size)) taken_memory = block;
   }
 }
+
+}  // namespace vorn

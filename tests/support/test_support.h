@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vorn {
+
 struct RunResult {
   int status = -1;        // exit status, or 128 + signal when killed
   std::string out;        // standard output
@@ -54,3 +56,5 @@ void refuse_further_memory();
 #define VORN_TEST_UNDER_ASAN 1
 #endif
 #endif
+
+}  // namespace vorn

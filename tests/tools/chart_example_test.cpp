@@ -7,6 +7,8 @@
 
 #include "support/test_support.h"
 
+namespace vorn {
+
 namespace {
 
 const std::filesystem::path kSourceDir =
@@ -38,3 +40,5 @@ TEST(ChartExample, ReadmeCommandDrawsTheReadmePictureAgain) {
 }
 
 }  // namespace
+
+}  // namespace vorn

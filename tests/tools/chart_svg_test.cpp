@@ -12,6 +12,8 @@
 #include "tools/listing_samples.h"
 #include "tools/tool_run.h"
 
+namespace vorn {
+
 namespace {
 
 using samples::kHeaderNumberXY;
@@ -219,3 +221,5 @@ TEST(ChartSvg, RefusesRadiiBoxesAndSizesThatCannotBeDrawn) {
 }
 
 }  // namespace
+
+}  // namespace vorn

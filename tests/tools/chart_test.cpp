@@ -12,6 +12,8 @@
 #include "tools/chart/svg_chart.h"
 #include "tools/listing_samples.h"
 
+namespace vorn {
+
 namespace {
 
 using samples::kHeaderNumberXY;
@@ -236,3 +238,5 @@ TEST(Chart, RefusesWhatItCannotDrawWithAClearMessage) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "store/store.h"
 #include "store/zone_format.h"
 #include "support/test_support.h"
 #include "tools/mkcat/check.h"
 #include "tools/mkcat/generator.h"
 #include "tools/mkcat/zone_writer.h"
+
+namespace vorn {
 
 namespace {
 
@@ -357,3 +360,5 @@ TEST(CatalogueCheckDamage, ASoundVerdictMeansEveryStarCanBeReadAndFound) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -14,6 +14,7 @@
 #include "tools/listing_samples.h"
 #include "tools/tool_run.h"
 
+namespace vorn {
 namespace {
 
 using samples::lines;
@@ -138,3 +139,4 @@ TEST(ChartEpoch, SaysTheEpochAndCentresOnTheIcrsCentreOfAnotherFrame) {
 }
 
 }  // namespace
+}  // namespace vorn

@@ -8,6 +8,8 @@
 #include "tools/mkcat/generator.h"
 #include "tools/mkcat/zone_writer.h"
 
+namespace vorn {
+
 namespace {
 
 int chunk_count_in_slot(const std::vector<StarRecord>& stars, int slot) {
@@ -147,3 +149,5 @@ TEST(Generator, ZoneListsReadRangesAndRefuseOtherText) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace vorn {
+
 namespace samples {
 
 // Edit flags 6: number column, decimal degrees, distance.
@@ -71,3 +73,5 @@ inline std::string lines(std::initializer_list<std::string> parts) {
 }
 
 }  // namespace samples
+
+}  // namespace vorn

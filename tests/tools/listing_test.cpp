@@ -11,6 +11,8 @@
 #include "tools/table/listing_reader.h"
 #include "tools/listing_samples.h"
 
+namespace vorn {
+
 namespace {
 
 std::string fixed_text(const Fixed& f) {
@@ -396,3 +398,5 @@ TEST(Listing, DamagedRecordLinesAreReadOrRefusedCleanly) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -13,6 +13,8 @@
 #include "tools/mkcat/manifest.h"
 #include "tools/mkcat/sha256.h"
 
+namespace vorn {
+
 namespace {
 
 std::string digest_of(const std::string& text, size_t piece) {
@@ -169,3 +171,5 @@ TEST(Manifest, EveryDifferenceIsCaughtAndNamed) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -10,6 +10,8 @@
 
 #include "support/test_support.h"
 
+namespace vorn {
+
 namespace {
 
 const std::string kManPage =
@@ -95,3 +97,5 @@ TEST(ManPage, QuotesTheOptionErrorsAsVornPrintsThem) {
 }
 
 }  // namespace
+
+}  // namespace vorn

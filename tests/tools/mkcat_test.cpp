@@ -10,6 +10,8 @@
 #include "support/test_support.h"
 #include "tools/mkcat/generator.h"
 
+namespace vorn {
+
 namespace {
 
 RunResult mkcat(const std::vector<std::string>& args) {
@@ -122,3 +124,5 @@ TEST(Mkcat, AZoneFileThatIsASymlinkIsReplacedNotWrittenThrough) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -10,6 +10,8 @@
 #include "tools/terminal_run.h"
 #include "tools/tool_run.h"
 
+namespace vorn {
+
 namespace {
 
 // What the check writes to take its bar off the line before a report line.
@@ -69,3 +71,5 @@ TEST_F(Progress, TheFiltersNeverDrawABar) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -10,6 +10,8 @@
 #include "support/test_support.h"
 #include "tools/listing_samples.h"
 
+namespace vorn {
+
 namespace {
 
 using samples::lines;
@@ -71,3 +73,5 @@ TEST(TableRoundTrip, AstropyReadsEveryFormatBackWithTheSameValues) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -8,6 +8,8 @@
 #include "tools/tool_run.h"
 #include "tools/listing_samples.h"
 
+namespace vorn {
+
 namespace {
 
 using samples::lines;
@@ -237,3 +239,5 @@ TEST(Table, HelpListsEveryOptionOnStandardOutput) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace vorn {
+
 TerminalRun run_on_terminal(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   TerminalRun result;
   int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -67,3 +69,5 @@ TerminalRun run_on_terminal(const std::vector<std::string>& argv, const std::vec
   }
   return result;
 }
+
+}  // namespace vorn

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace vorn {
+
 struct TerminalRun {
   int status = -1;      // exit status, or 128 + signal when killed
   std::string screen;   // everything written to the terminal, in order
@@ -14,3 +16,5 @@ struct TerminalRun {
 // output and standard error on one pseudo-terminal that passes bytes through
 // unchanged. `env` entries ("NAME=value") are added to the environment.
 TerminalRun run_on_terminal(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+
+}  // namespace vorn

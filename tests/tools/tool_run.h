@@ -8,6 +8,8 @@
 
 #include "support/test_support.h"
 
+namespace vorn {
+
 // Runs VORN_BIN_DIR/<program> with args and input on standard input.
 inline RunResult run_tool(const std::string& program, std::vector<std::string> args,
                           const std::string& input) {
@@ -35,3 +37,5 @@ inline void expect_refusals(const std::string& program, const std::vector<Refusa
     EXPECT_EQ(r.out, "");
   }
 }
+
+}  // namespace vorn

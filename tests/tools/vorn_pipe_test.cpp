@@ -20,6 +20,8 @@
 #include "tools/mkcat/generator.h"
 #include "tools/tool_run.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr double kMasPerDegree = 3600000.0;
@@ -370,3 +372,5 @@ TEST_F(VornPipe, EchoedCommentsFoolNeitherCompanion) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -5,6 +5,8 @@
 
 #include "tools/table/xml_text.h"
 
+namespace vorn {
+
 namespace {
 
 TEST(XmlText, EscapesMarkupAndReplacesWhatXmlCannotHold) {
@@ -35,3 +37,5 @@ TEST(XmlText, EscapesMarkupAndReplacesWhatXmlCannotHold) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "driver/parse.h"
+#include "core/parse.h"
+
+namespace vorn {
 
 SkyPosition read_center_text(std::string_view text) {
   // The very reader vorn applied to the target line, so that the chart is
@@ -14,3 +16,5 @@ SkyPosition read_center_text(std::string_view text) {
   parse_position(line.c_str(), &p.ra, &p.dec);
   return p;
 }
+
+}  // namespace vorn

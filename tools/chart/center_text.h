@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace vorn {
+
 struct SkyPosition {
   double ra = 0.0;   // degrees, not reduced into 0 to 360
   double dec = 0.0;  // degrees
@@ -12,3 +14,5 @@ struct SkyPosition {
 
 // Every text gives a position; what cannot be read counts as 0.
 SkyPosition read_center_text(std::string_view text);
+
+}  // namespace vorn

@@ -9,6 +9,8 @@
 #include "tools/table/listing.h"
 #include "tools/table/listing_reader.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kStatusInput = 2;
@@ -159,3 +161,5 @@ int read_chart_data(std::istream& in, long target, ChartData* data) {
   }
   return 0;
 }
+
+}  // namespace vorn

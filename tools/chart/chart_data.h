@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace vorn {
+
 struct ChartStar {
   double x = 0.0;  // arcsec towards East
   double y = 0.0;  // arcsec towards North
@@ -39,3 +41,5 @@ int read_chart_data(std::istream& in, long target, ChartData* data);
 // arcsec towards East and North; returns false for a point 90 degrees or
 // more from the centre.
 bool project_tangent(double ra0, double dec0, double ra, double dec, double* x, double* y);
+
+}  // namespace vorn

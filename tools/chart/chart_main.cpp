@@ -13,6 +13,8 @@
 #include "tools/chart/svg_chart.h"
 #include "tools/table/listing.h"
 
+using namespace vorn;
+
 namespace {
 
 constexpr int kStatusUsage = 1;

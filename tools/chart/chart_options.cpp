@@ -9,6 +9,8 @@
 #include "tools/table/listing.h"
 #include "tools/table/tool_options.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kStatusUsage = 1;
@@ -155,3 +157,5 @@ int read_chart_options(int argc, char** argv, ChartOptions* o) {
     if (status >= 0) return status;
   }
 }
+
+}  // namespace vorn

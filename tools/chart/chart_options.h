@@ -1,6 +1,8 @@
 // The command line of vorn-chart.
 #pragma once
 
+namespace vorn {
+
 // vorn searches a radius of 7.5 arcminutes when given neither a radius nor a box.
 constexpr double kDefaultRadiusDeg = 0.125;
 // vorn refuses targets wider than this.
@@ -21,3 +23,5 @@ struct ChartOptions {
 // Returns -1 when the chart is to be drawn, else the exit status (0 after
 // --help, 1 after a message about a bad option).
 int read_chart_options(int argc, char** argv, ChartOptions* options);
+
+}  // namespace vorn

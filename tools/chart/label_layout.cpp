@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vorn {
+
 namespace {
 
 // Digits are at most 0.6 em wide in common sans-serif and monospace fonts,
@@ -139,3 +141,5 @@ long place_labels(const std::vector<LabelDisc>& discs, double width, double heig
   }
   return left_out;
 }
+
+}  // namespace vorn

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace vorn {
+
 struct LabelDisc {
   double x = 0.0, y = 0.0, r = 0.0;  // pixels
 };
@@ -39,3 +41,5 @@ long place_labels(const std::vector<LabelDisc>& discs, double width, double heig
 
 bool boxes_overlap(const LabelBox& a, const LabelBox& b);
 bool box_meets_disc(const LabelBox& box, const LabelDisc& disc);
+
+}  // namespace vorn

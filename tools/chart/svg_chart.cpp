@@ -8,6 +8,8 @@
 #include "tools/chart/label_layout.h"
 #include "tools/table/xml_text.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
@@ -311,3 +313,5 @@ std::string render_chart(const ChartData& data, const ChartOptions& o, long* lab
   out += "</svg>\n";
   return out;
 }
+
+}  // namespace vorn

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace vorn {
+
 // What is checked in each zone, in the order the checks run; a check runs
 // only when those it builds on found nothing wrong.
 enum CheckAspect {
@@ -68,3 +70,5 @@ struct CheckConfig {
 // Returns the number of unsound zones, or -1 after a "****" message when
 // `dir` is no directory that can be read.
 int check_catalogue(const CheckConfig& cfg, const std::string& dir);
+
+}  // namespace vorn

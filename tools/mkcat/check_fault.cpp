@@ -2,9 +2,11 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "store/store.h"
 #include "tools/mkcat/check_internal.h"
+
+namespace vorn {
 
 namespace {
 
@@ -46,3 +48,5 @@ void note_store_fault(ZoneCheck& c, CheckAspect aspect) {
   c.verdict[aspect] = Verdict::kFaulty;
   ++c.faults[aspect];
 }
+
+}  // namespace vorn

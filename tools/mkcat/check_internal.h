@@ -7,6 +7,8 @@
 #include "store/zone_format.h"
 #include "tools/mkcat/check.h"
 
+namespace vorn {
+
 // What the walk learnt of one chunk that loaded.
 struct ChunkSpan {
   int slot;
@@ -36,3 +38,5 @@ void check_lookup(ZoneCheck& c, const std::vector<ChunkSpan>& spans);
 // Takes the progress bar off the terminal before a message is printed; a
 // no-op when no bar is shown.
 void progress_clear();
+
+}  // namespace vorn

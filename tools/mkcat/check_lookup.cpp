@@ -21,6 +21,8 @@
 #include "store/store.h"
 #include "tools/mkcat/check_internal.h"
 
+namespace vorn {
+
 namespace {
 
 // The guess allows two records' worth of header, tables and filler for
@@ -89,3 +91,5 @@ void check_lookup(ZoneCheck& c, const std::vector<ChunkSpan>& spans) {
   }
   if (c.verdict[kAspectLookup] != Verdict::kFaulty) c.verdict[kAspectLookup] = Verdict::kSound;
 }
+
+}  // namespace vorn

@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "store/store.h"
 #include "tools/mkcat/check_internal.h"
 #include "tools/mkcat/manifest.h"
+
+namespace vorn {
 
 namespace {
 
@@ -159,3 +161,5 @@ int check_catalogue(const CheckConfig& cfg, const std::string& dir) {
   const int differ = verify_manifest(dir, zones);
   return differ > 0 ? bad + differ : bad;
 }
+
+}  // namespace vorn

@@ -7,6 +7,8 @@
 #include "store/store.h"
 #include "tools/mkcat/check_internal.h"
 
+namespace vorn {
+
 namespace {
 
 // The first chunk follows the 400-byte header directly.
@@ -146,3 +148,5 @@ ZoneCheck check_zone(int zone) {
   store_close();
   return c;
 }
+
+}  // namespace vorn

@@ -13,6 +13,8 @@
 #include "tools/mkcat/manifest.h"
 #include "tools/mkcat/zone_writer.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kProgressWidth = 40;
@@ -125,3 +127,5 @@ bool parse_zone_list(const std::string& text, std::vector<int>& zones) {
     if (text[at++] != ',') return false;
   }
 }
+
+}  // namespace vorn

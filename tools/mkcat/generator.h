@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/record.h"
+#include "core/record.h"
+
+namespace vorn {
 
 struct GenConfig {
   uint64_t seed = 1;
@@ -46,3 +48,5 @@ int write_catalogue(const GenConfig& cfg, const std::string& dir);
 // Reads a zone list such as "1-3,12,169" (or "none") into `zones`. Returns
 // false on text that is no such list or names a zone outside 1..169.
 bool parse_zone_list(const std::string& text, std::vector<int>& zones);
+
+}  // namespace vorn

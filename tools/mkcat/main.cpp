@@ -12,6 +12,8 @@
 #include "tools/mkcat/generator.h"
 #include "tools/mkcat/manifest.h"
 
+using namespace vorn;
+
 namespace {
 
 const char kUsage[] =

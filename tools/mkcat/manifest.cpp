@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "output/out.h"
+#include "core/console.h"
 #include "store/store.h"
 #include "tools/mkcat/sha256.h"
+
+namespace vorn {
 
 namespace {
 
@@ -251,3 +253,5 @@ int verify_manifest(const std::string& dir, const std::vector<int>& zones) {
   out_flush();
   return differ;
 }
+
+}  // namespace vorn

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace vorn {
+
 constexpr char kManifestName[] = "manifest.txt";
 
 struct ManifestEntry {
@@ -39,3 +41,5 @@ int verify_manifest(const std::string& dir, const std::vector<int>& zones);
 // write leaves the old file as it was, and a symbolic link named `path` is
 // replaced, never written through. Returns false after a "****" message.
 bool replace_file(const std::string& dir, const std::string& path, const uint8_t* bytes, size_t n);
+
+}  // namespace vorn

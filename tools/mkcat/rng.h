@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 // One step of the splitmix64 sequence; also used to derive seeds.
 inline uint64_t splitmix64(uint64_t& state) {
   uint64_t z = (state += 0x9E3779B97F4A7C15ull);
@@ -44,3 +46,5 @@ inline uint64_t zone_seed(uint64_t seed, int zone) {
   uint64_t state = seed ^ (0xA0761D6478BD642Full * static_cast<uint64_t>(zone));
   return splitmix64(state);
 }
+
+}  // namespace vorn

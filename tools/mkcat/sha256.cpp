@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace vorn {
+
 namespace {
 
 constexpr uint32_t kRound[64] = {
@@ -98,3 +100,5 @@ std::string sha256_hex(Sha256* s) {
   }
   return hex;
 }
+
+}  // namespace vorn

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vorn {
+
 struct Sha256 {
   uint32_t state[8];
   uint8_t block[64];
@@ -17,3 +19,5 @@ void sha256_start(Sha256* s);
 void sha256_add(Sha256* s, const uint8_t* bytes, size_t n);
 // The digest as 64 lowercase hexadecimal digits, as sha256sum prints it.
 std::string sha256_hex(Sha256* s);
+
+}  // namespace vorn

@@ -5,6 +5,8 @@
 
 #include "store/store.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -88,3 +90,5 @@ std::vector<double> zone_cell_weights(int zone, const std::vector<int>& empty_sl
   }
   return w;
 }
+
+}  // namespace vorn

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vorn {
+
 constexpr int kRaCellShift = 20;                 // cells 2^20 mas (0.29 degree) wide in RA
 constexpr int kRaCellsPerChunk = 1 << (24 - kRaCellShift);
 constexpr int kRaCells = 1236;                   // the last cell ends at 360 degrees, short
@@ -27,3 +29,5 @@ int32_t cell_ra_hi(int cell);
 // The weight of every cell of a zone, indexed cell * kSpdCells + spd cell:
 // density times area, zero in gap slots.
 std::vector<double> zone_cell_weights(int zone, const std::vector<int>& empty_slots);
+
+}  // namespace vorn

@@ -5,6 +5,8 @@
 
 #include "store/zone_format.h"
 
+namespace vorn {
+
 const int16_t kNobsLadder[kNobsLadderSize] = {18, 19, 20, 21, 22, 23, 24, 26, 28, 30, 33, 36, 40, 45, 50, 60};
 
 namespace {
@@ -126,3 +128,5 @@ void plant_extremes(std::vector<StarRecord>& stars, Rng& rng, const ZonePalettes
   stars[chosen[6]].epoch = kEpochBase;
   stars[chosen[7]].epoch = kEpochBase + kEpochCodeMax;
 }
+
+}  // namespace vorn

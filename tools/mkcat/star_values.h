@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/record.h"
+#include "core/record.h"
 #include "tools/mkcat/rng.h"
+
+namespace vorn {
 
 // The Nobs values above 17 that stars may have; a chunk's nobs_table holds
 // them all, so a star's Nobs code is 16 + its place here.
@@ -32,3 +34,5 @@ void fill_star_values(StarRecord& star, Rng& rng, const ZonePalettes& palettes);
 // to meet: both motion tables, both magnitude escapes, the last Nobs and Ncat
 // codes, the direct limits of magnitude, motion and epoch.
 void plant_extremes(std::vector<StarRecord>& stars, Rng& rng, const ZonePalettes& palettes);
+
+}  // namespace vorn

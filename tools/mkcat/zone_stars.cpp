@@ -9,6 +9,8 @@
 #include "tools/mkcat/sky_model.h"
 #include "tools/mkcat/star_values.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int32_t kSpdCellHeight = kZoneHeight / kSpdCells;
@@ -96,3 +98,5 @@ std::vector<StarRecord> zone_stars(const GenConfig& cfg, int zone) {
   plant_extremes(stars, rng, palettes);
   return stars;
 }
+
+}  // namespace vorn

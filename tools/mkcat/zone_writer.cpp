@@ -7,6 +7,8 @@
 #include "store/store.h"
 #include "tools/mkcat/star_values.h"
 
+namespace vorn {
+
 namespace {
 
 // The lookup allows two records' worth of header and tables per chunk.
@@ -209,3 +211,5 @@ std::vector<uint8_t> encode_zone(int zone, const std::vector<StarRecord>& stars,
   }
   return out;
 }
+
+}  // namespace vorn

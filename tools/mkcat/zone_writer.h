@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/record.h"
+#include "core/record.h"
 #include "store/zone_format.h"
+
+namespace vorn {
 
 // The side tables of one chunk: the distinct escaped values of its stars,
 // ascending, and the Nobs ladder.
@@ -51,3 +53,5 @@ bool lookup_finds_every_star(const ZoneLayout& layout);
 
 // The zone file's bytes.
 std::vector<uint8_t> encode_zone(int zone, const std::vector<StarRecord>& stars, const ZoneLayout& layout);
+
+}  // namespace vorn

@@ -1,5 +1,7 @@
 #include "tools/table/columns.h"
 
+namespace vorn {
+
 const ColumnInfo kColumns[kColumnCount] = {
     {"target_kind", "char", "*", nullptr, "meta.code",
      "Kind of target: center (cone or box), number, zone or whole", -1},
@@ -53,3 +55,5 @@ const ColumnInfo kColumns[kColumnCount] = {
     {"ra_fk5", "double", nullptr, "deg", "pos.eq.ra", "Right ascension (FK5, J2000)", 9},
     {"dec_fk5", "double", nullptr, "deg", "pos.eq.dec", "Declination (FK5, J2000)", 9},
 };
+
+}  // namespace vorn

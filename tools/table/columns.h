@@ -2,6 +2,8 @@
 // VOTable says of each (datatype, unit, UCD, description).
 #pragma once
 
+namespace vorn {
+
 enum ColumnId {
   kColTargetKind,
   kColTarget,
@@ -48,3 +50,5 @@ struct ColumnInfo {
 };
 
 extern const ColumnInfo kColumns[kColumnCount];
+
+}  // namespace vorn

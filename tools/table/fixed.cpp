@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace vorn {
+
 namespace {
 
 constexpr int64_t kPowersOfTen[kFixedMaxDigits + 1] = {
@@ -104,3 +106,5 @@ double fixed_to_double(const Fixed& value) {
   append_fixed(text, value);
   return std::strtod(text.c_str(), nullptr);
 }
+
+}  // namespace vorn

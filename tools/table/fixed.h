@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace vorn {
+
 struct Fixed {
   int64_t units = 0;  // the value times 10^decimals
   int decimals = 0;   // digits after the point, 0 to 18
@@ -35,3 +37,5 @@ void append_fixed(std::string& out, const Fixed& value);
 
 // The value as a double (nearest to the decimal text).
 double fixed_to_double(const Fixed& value);
+
+}  // namespace vorn

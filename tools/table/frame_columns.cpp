@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace vorn {
+
 namespace {
 
 struct FrameColumns {
@@ -55,3 +57,5 @@ Cell frame_cell(ColumnId id, const ListingRecord& rec) {
   if (is_lon && cell.value.units >= static_cast<int64_t>(360.0 * scale)) cell.value.units = 0;
   return cell;
 }
+
+}  // namespace vorn

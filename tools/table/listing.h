@@ -16,6 +16,8 @@
 
 #include "tools/table/fixed.h"
 
+namespace vorn {
+
 enum class PosStyle { degrees, sexagesimal, mas };
 
 struct ListingLayout {
@@ -108,3 +110,5 @@ extern const char* listing_tool_name;
 // Prints "****<tool>: line N: <message>" and a line end on standard error.
 void listing_error(long line_number, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+
+}  // namespace vorn

@@ -6,6 +6,8 @@
 
 #include "tools/table/listing.h"
 
+namespace vorn {
+
 const char* listing_tool_name = "vorn";
 
 namespace {
@@ -167,3 +169,5 @@ LineKind classify_line(std::string_view line, ListingLayout* layout, TargetInfo*
   }
   return LineKind::comment;
 }
+
+}  // namespace vorn

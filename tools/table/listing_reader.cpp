@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+namespace vorn {
+
 namespace {
 
 bool is_note(std::string_view text) {
@@ -105,3 +107,5 @@ bool next_listing_line(ListingReader& r, ListingLine* out) {
   }
   return true;
 }
+
+}  // namespace vorn

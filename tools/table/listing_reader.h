@@ -18,6 +18,8 @@
 
 #include "tools/table/listing.h"
 
+namespace vorn {
+
 struct ListingLine {
   long number = 0;        // from 1
   LineKind kind = LineKind::blank;
@@ -47,3 +49,5 @@ struct ListingReader {
 // Reads the next line into *out with its kind decided by the framing.
 // Returns false at the end of the input or after a read error (in->bad()).
 bool next_listing_line(ListingReader& reader, ListingLine* out);
+
+}  // namespace vorn

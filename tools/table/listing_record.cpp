@@ -7,6 +7,8 @@
 #include "tools/table/columns.h"
 #include "tools/table/listing.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int64_t kMasPerDegree = 3600000;
@@ -260,3 +262,5 @@ int parse_record(std::string_view line, const ListingLayout& layout, long line_n
   }
   return 0;
 }
+
+}  // namespace vorn

@@ -13,6 +13,8 @@
 #include "tools/table/table_writer.h"
 #include "tools/table/tool_options.h"
 
+using namespace vorn;
+
 namespace {
 
 constexpr int kStatusUsage = 1;

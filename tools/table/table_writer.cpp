@@ -5,6 +5,8 @@
 
 #include "tools/table/frame_columns.h"
 
+namespace vorn {
+
 namespace {
 
 // Output is gathered and written in pieces of this size.
@@ -210,3 +212,5 @@ int writer_end(TableWriter& w) {
   }
   return 0;
 }
+
+}  // namespace vorn

@@ -13,6 +13,8 @@
 #include "tools/table/fixed.h"
 #include "tools/table/listing.h"
 
+namespace vorn {
+
 enum class TableFormat { csv, tsv, votable };
 
 enum class MetaKind { comment, summary };
@@ -79,3 +81,5 @@ void votable_end(TableWriter& w);
 // Writes the buffer out when it has grown past its threshold (or always
 // with force), and remembers a failure.
 void writer_flush(TableWriter& w, bool force);
+
+}  // namespace vorn

@@ -6,6 +6,8 @@
 
 #include "tools/table/listing.h"
 
+namespace vorn {
+
 namespace {
 
 int option_error(const char* what, const char* arg, const char* synopsis,
@@ -76,3 +78,5 @@ int next_option(ArgCursor& cursor, const OptionSpec* option_rows, int count, con
   }
   return option_error("unknown option", arg, synopsis, option_rows, count);
 }
+
+}  // namespace vorn

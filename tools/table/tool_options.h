@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace vorn {
+
 struct OptionSpec {
   const char* name;        // long form, "--format"
   const char* short_name;  // short form, "-f", or nullptr
@@ -37,3 +39,5 @@ int next_option(ArgCursor& cursor, const OptionSpec* option_rows, int count, con
 // Prints "Usage: <synopsis>", one line per option and the lines of --help
 // and --version.
 void print_usage(FILE* stream, const char* synopsis, const OptionSpec* option_rows, int count);
+
+}  // namespace vorn

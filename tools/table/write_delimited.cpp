@@ -4,6 +4,8 @@
 // is the target kind.
 #include "tools/table/table_writer.h"
 
+namespace vorn {
+
 namespace {
 
 char separator(const TableWriter& w) { return w.format == TableFormat::tsv ? '\t' : ','; }
@@ -66,3 +68,5 @@ void delimited_meta(TableWriter& w, const MetaLine& meta) {
   w.buffer.push_back('\n');
   writer_flush(w, false);
 }
+
+}  // namespace vorn

@@ -8,6 +8,8 @@
 #include "tools/table/table_writer.h"
 #include "tools/table/xml_text.h"
 
+namespace vorn {
+
 namespace {
 
 void append_attribute(std::string& out, const char* name, std::string_view value) {
@@ -126,3 +128,5 @@ void votable_end(TableWriter& w) {
   w.held_meta.clear();
   out += "  </TABLE>\n </RESOURCE>\n</VOTABLE>\n";
 }
+
+}  // namespace vorn

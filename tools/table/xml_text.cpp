@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
@@ -92,3 +94,5 @@ void append_xml_text(std::string& out, std::string_view text) {
     ++pos;
   }
 }
+
+}  // namespace vorn

@@ -9,6 +9,8 @@
 
 #include "astrometry/astrometry.h"
 
+using namespace vorn;
+
 int main() {
   char line[512];
   while (std::fgets(line, sizeof line, stdin)) {

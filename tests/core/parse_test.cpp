@@ -3,7 +3,9 @@
 #include <climits>
 #include <cmath>
 
-#include "driver/parse.h"
+#include "core/parse.h"
+
+namespace vorn {
 
 namespace {
 
@@ -160,3 +162,5 @@ TEST_F(ParseTest, LeadingIntegerSaturatesAtTheEndsOf32Bits) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-#include "driver/record.h"
+#include "core/record.h"
+
+namespace vorn {
 
 // An inclusive pair of mas values. An RA window with lo > hi wraps through RA 0.
 struct MasRange {
@@ -24,3 +26,5 @@ int32_t search_window(const MasRange* ra_window, const MasRange* spd_band);
 int32_t traverse_zones(const MasRange* ra_window, const MasRange* spd_band, RecordVisitor accept);
 // The slices of an RA window in window order; returns their count.
 int build_slices(MasRange ra_window, MasRange slices[kMaxSlices]);
+
+}  // namespace vorn

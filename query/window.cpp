@@ -1,14 +1,17 @@
-#include "search/window.h"
+#include "query/window.h"
 
 #include <cmath>
 
-#include "driver/convert.h"
-#include "driver/settings.h"
-#include "output/out.h"
-#include "search/epoch_window.h"
+#include "core/convert.h"
+#include "core/settings.h"
+#include "core/console.h"
+#include "core/run_state.h"
+#include "query/epoch_window.h"
 #include "search/geometry.h"
-#include "search/traversal.h"
+#include "query/traversal.h"
 #include "store/store.h"
+
+namespace vorn {
 
 namespace {
 
@@ -34,7 +37,8 @@ int32_t vorn_center(double ra_deg, double dec_deg) {
   // The negated test also refuses a radius that is not a number.
   if (!(max_radius <= kMaxRadius)) {
     err_printf("****\aRadius [%.5f]deg or Box [%.5fx%.5f] too large\n", max_radius, settings.box_x, settings.box_y);
-    vorn_exit(1);
+    run_fault(Status::kRefused);
+    return 0;
   }
 
   // At another epoch the window holds every star that can have moved into
@@ -69,12 +73,14 @@ int32_t vorn_center(double ra_deg, double dec_deg) {
   geometry.distance_threshold = chord * chord;
 
   if (settings.run_flags & kRunVerbose) {
-    out_printf("#....vorn_center(%.5f, %.5f) maxrad=%.5f, limits_10mas:\n", ra_deg, dec_deg, max_radius);
-    out_printf("#....       ra=[%ld,%ld]", static_cast<long>(ra_window.lo), static_cast<long>(ra_window.hi));
-    out_printf(" sd=[%ld,%ld]\n", static_cast<long>(spd_band.lo), static_cast<long>(spd_band.hi));
+    trace_printf("#....vorn_center(%.5f, %.5f) maxrad=%.5f, limits_10mas:\n", ra_deg, dec_deg, max_radius);
+    trace_printf("#....       ra=[%ld,%ld] sd=[%ld,%ld]\n", static_cast<long>(ra_window.lo),
+                 static_cast<long>(ra_window.hi), static_cast<long>(spd_band.lo), static_cast<long>(spd_band.hi));
   }
   // A centre that is no sky position (a declination far beyond a pole, or
   // not a number) leaves a band that holds no star: nothing to search.
   if (!std::isfinite(ra_deg) || !std::isfinite(dec_deg) || spd_band.lo > spd_band.hi) return 0;
   return search_window(&ra_window, &spd_band);
 }
+
+}  // namespace vorn

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 // One decoded star, integer fields in fixed units: angles in milliarcseconds
 // (mas), magnitude in 0.01 mag, epoch in 0.001 Julian year, proper motions and
 // their errors in 0.1 mas/yr. A plain value: copied whole, owns nothing.
@@ -49,12 +51,8 @@ constexpr double kMasPerRadian = 206264806.24709636;
 constexpr int32_t kSpdOfEquator = 324000000;  // 90 degrees in mas
 constexpr int kMaxSortKeys = 16;
 
-// The eleven rows and the end row (letter NUL).
-extern FieldEntry field_table[kFieldRows + 1];
-// Sort keys in -s order; the list ends at the first null slot or after 16.
-extern FieldEntry* sort_keys[kMaxSortKeys];
-// The active rows in table order, ended by a null entry; built once.
-extern FieldEntry* active_rows[kFieldRows + 1];
+// The functions below work on the field table of the bound run state
+// (core/run_state.h).
 
 // Puts the field table, sort_keys and active_rows back to their start state.
 void reset_field_table();
@@ -71,8 +69,18 @@ int set_field_limits(char letter, double a, double b, int present);
 // at a character that names no row (the caller reports the error).
 int set_sort_keys(const char* text);
 
+// A cone of radius hi_deg: the search radius, and the limits [lo, hi] of the
+// r row, which stays inactive (an active r row would reject every record of
+// the queries that compute no distance).
+void set_radius_rows(double lo_deg, double hi_deg);
+// A box of half-sizes half_x_deg by half_y_deg: the box setting, and the x
+// and y rows made active with the projections within the half-sizes.
+void set_box_rows(double half_x_deg, double half_y_deg);
+
 // Builds active_rows from the rows whose active flag is set.
 void build_active_rows();
 
 // Total proper motion rounded to the nearest unit, halves up.
 int32_t compute_pm_total(int32_t pm_ra, int32_t pm_dec);
+
+}  // namespace vorn

@@ -2,7 +2,9 @@
 
 #include <limits>
 
-#include "driver/convert.h"
+#include "core/convert.h"
+
+namespace vorn {
 
 TEST(TruncToInt32, TruncatesTowardZeroAndMapsOutOfRangeToMin) {
   struct Case {
@@ -14,3 +16,5 @@ TEST(TruncToInt32, TruncatesTowardZeroAndMapsOutOfRangeToMin) {
                {std::numeric_limits<double>::quiet_NaN(), INT32_MIN}};
   for (const Case& c : cases) EXPECT_EQ(trunc_to_int32(c.in), c.want) << c.in;
 }
+
+}  // namespace vorn

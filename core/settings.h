@@ -1,7 +1,17 @@
-// Process-wide run settings, written while the command line is read.
+// The run settings of one engine: what the options (or a front end's setters)
+// ask of every target, and the edit-flag bits of the listing.
 #pragma once
 
 #include <cstdint>
+
+namespace vorn {
+
+// Edit flag bits: what the listing shows.
+constexpr int kEditSexa = 0x01;    // sexagesimal positions (unless kEditMas)
+constexpr int kEditNumber = 0x02;  // number column
+constexpr int kEditEpoch = 0x04;   // no effect
+constexpr int kEditXY = 0x08;      // x and y in place of the distance
+constexpr int kEditMas = 0x10;     // positions as integers in mas
 
 constexpr uint8_t kRunVerbose = 0x01;  // verbose trace lines
 constexpr uint8_t kRunOutward = 0x10;  // traverse the window from the centre outward
@@ -26,4 +36,5 @@ struct RunSettings {
   int32_t epoch = 0;
 };
 
-extern RunSettings settings;
+
+}  // namespace vorn

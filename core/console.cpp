@@ -1,4 +1,4 @@
-#include "output/out.h"
+#include "core/console.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -7,6 +7,8 @@
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
+
+namespace vorn {
 
 volatile sig_atomic_t pending_signal = 0;
 OutBuffer out_buffer;
@@ -49,18 +51,27 @@ bool write_all(int fd, const char* data, size_t n) {
 
 }  // namespace
 
-void out_flush() {
-  if (out_buffer.used == 0) return;
+int out_flush() {
   size_t n = out_buffer.used;
   out_buffer.used = 0;
-  if (!write_all(1, out_buffer.bytes, n)) fail_output(errno);
+  if (out_buffer.error != 0) return -1;
+  if (n == 0) return 0;
+  if (!write_all(1, out_buffer.bytes, n)) {
+    out_buffer.error = errno != 0 ? errno : EIO;
+    return -1;
+  }
+  return 0;
+}
+
+void out_error_end() {
+  if (out_buffer.error != 0) fail_output(out_buffer.error);
 }
 
 void out_write(const char* data, size_t n) {
   if (out_buffer.used + n > kOutBufferSize) {
     out_flush();
     if (n > kOutBufferSize) {
-      if (!write_all(1, data, n)) fail_output(errno);
+      if (out_buffer.error == 0 && !write_all(1, data, n)) out_buffer.error = errno != 0 ? errno : EIO;
       return;
     }
   }
@@ -99,22 +110,24 @@ void out_printf(const char* format, ...) {
   out_buffer.used += static_cast<size_t>(n);
 }
 
+// Through stdio, so that a caller can see a failed write in ferror(stderr).
 void err_write(const char* data, size_t n) {
   out_flush();
-  write_all(2, data, n);
+  fwrite(data, 1, n, stderr);
+  fflush(stderr);
 }
 
-void err_printf(const char* format, ...) {
-  out_flush();
-  va_list ap;
-  va_start(ap, format);
-  vfprintf(stderr, format, ap);
-  va_end(ap);
-  fflush(stderr);
+void console_message(MessageChannel channel, const char* text, size_t length) {
+  if (channel == MessageChannel::kListing) {
+    out_write(text, length);
+  } else {
+    err_write(text, length);
+  }
 }
 
 void vorn_exit(int status) {
   out_flush();
+  out_error_end();
   fflush(stderr);
   exit(status);
 }
@@ -122,6 +135,7 @@ void vorn_exit(int status) {
 void stop_on_signal(int signo) {
   if (signo == SIGPIPE) _exit(signo);
   out_flush();
+  out_error_end();
   if (isatty(2)) {
     char msg[64];
     int n = snprintf(msg, sizeof msg, "\n****Signal #%d received, STOP\n", signo);
@@ -129,3 +143,5 @@ void stop_on_signal(int signo) {
   }
   exit(signo);
 }
+
+}  // namespace vorn

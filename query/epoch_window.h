@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-#include "search/traversal.h"
+#include "query/traversal.h"
+
+namespace vorn {
 
 // The margin in mas by which a search at the run's epoch widens its window:
 // the motion_margin of the largest total motion any star of the catalogue
@@ -29,3 +31,5 @@ void set_epoch_reach(double radius_deg);
 // motions (slot_motion_bound) of the centre. Returns false when nothing of
 // the slice is left. Requires a centre (geometry) and settings.at_epoch.
 bool narrow_to_slot_reach(int32_t zone_first_spd, MasRange* slice, int32_t* spd_lo, int32_t* spd_hi);
+
+}  // namespace vorn

@@ -1,12 +1,12 @@
-#include "driver/record.h"
+#include "core/record.h"
 
 #include <cmath>
+#include <numbers>
 
-#include "driver/convert.h"
+#include "core/convert.h"
+#include "core/run_state.h"
 
-FieldEntry field_table[kFieldRows + 1];
-FieldEntry* sort_keys[kMaxSortKeys];
-FieldEntry* active_rows[kFieldRows + 1];
+namespace vorn {
 
 namespace {
 
@@ -32,12 +32,26 @@ void reset_field_table() {
   for (FieldEntry*& a : active_rows) a = nullptr;
 }
 
+void reset_run_state(RunState& state) {
+  RunState* const outer = bound_run;
+  bound_run = &state;
+  settings = RunSettings{};
+  reset_field_table();
+  state.fault = Status::kOk;
+  bound_run = outer;
+}
+
 namespace {
-// The table holds its start state before main runs.
-struct FieldTableInit {
-  FieldTableInit() { reset_field_table(); }
-} field_table_init;
+// The default state holds its start state before main runs.
+struct DefaultRunStateInit {
+  DefaultRunStateInit() { reset_run_state(default_run_state); }
+} default_run_state_init;
 }  // namespace
+
+int run_fault(Status fault) {
+  if (bound_run->fault == Status::kOk) bound_run->fault = fault;
+  return -1;
+}
 
 FieldEntry* find_field(char letter) {
   for (FieldEntry* row = field_table; row->letter != '\0'; ++row) {
@@ -90,6 +104,34 @@ int set_sort_keys(const char* text) {
   return 0;
 }
 
+void set_radius_rows(double lo_deg, double hi_deg) {
+  settings.search_radius = hi_deg;
+  FieldEntry& row = field_table[kRowR];
+  row.min = trunc_to_int32(lo_deg * row.scale);
+  row.max = trunc_to_int32(hi_deg * row.scale);
+}
+
+namespace {
+
+// The x or y row accepts projections within the box side's half-size.
+void set_box_row(FieldEntry& row, double half_size_deg) {
+  double half_side = std::tan(half_size_deg * std::numbers::pi / 180.0) * row.scale;
+  row.max = trunc_to_int32(half_side);
+  // Negating before the truncation keeps the limits symmetric without
+  // negating the out-of-range mark -2147483648, which has no positive twin.
+  row.min = trunc_to_int32(-half_side);
+  row.active = 1;
+}
+
+}  // namespace
+
+void set_box_rows(double half_x_deg, double half_y_deg) {
+  settings.box_x = half_x_deg;
+  settings.box_y = half_y_deg;
+  set_box_row(field_table[kRowX], half_x_deg);
+  set_box_row(field_table[kRowY], half_y_deg);
+}
+
 void build_active_rows() {
   int n = 0;
   for (FieldEntry* row = field_table; row->letter != '\0'; ++row) {
@@ -102,3 +144,5 @@ int32_t compute_pm_total(int32_t pm_ra, int32_t pm_dec) {
   double ra = pm_ra, dec = pm_dec;
   return trunc_to_int32(std::sqrt(ra * ra + dec * dec) + 0.5);
 }
+
+}  // namespace vorn

@@ -1,14 +1,17 @@
-#include "search/traversal.h"
+#include "query/traversal.h"
 
 #include <algorithm>
 
-#include "driver/settings.h"
+#include "core/settings.h"
 #include "output/format.h"
-#include "output/out.h"
+#include "core/console.h"
+#include "core/run_state.h"
 #include "output/result_list.h"
-#include "search/epoch_window.h"
+#include "query/epoch_window.h"
 #include "search/geometry.h"
 #include "store/store.h"
+
+namespace vorn {
 
 namespace {
 
@@ -86,7 +89,10 @@ int32_t walk_whole_catalogue(RecordVisitor accept) {
   set_scan_scope(kScopeCatalogue);
   seek_number(1);
   while (next_record(&rec) >= 1) {
-    check_signal();
+    if (signal_pending()) {
+      run_fault(Status::kInterrupted);
+      break;
+    }
     ++tested;
     if (accept(&rec) < 0) break;
   }
@@ -131,9 +137,13 @@ int32_t walk_window(MasRange ra_window, MasRange spd_band, RecordVisitor accept)
         int32_t read = 0;
         const int got = next_record_in_band(&rec, slice.hi, band_lo, band_hi, &read);
         tested += read;
-        check_signal();
+        if (signal_pending()) run_fault(Status::kInterrupted);
+        // A fault ends the walk at once; a full unsorted answer only ends
+        // the reading.
+        if (run_faulted()) return tested;
         if (got < 1) break;
         if (accept(&rec) < 0) {
+          if (run_faulted()) return tested;
           stopped = true;
           break;
         }
@@ -211,7 +221,10 @@ int32_t search_window(const MasRange* ra_window, const MasRange* spd_band) {
       MasRange piece = {std::max(window_pieces[w].lo, limit_pieces[l].lo),
                         std::min(window_pieces[w].hi, limit_pieces[l].hi)};
       if (piece.lo <= piece.hi) total += traverse_zones(&piece, &band, accept_record);
+      if (run_faulted()) break;
     }
   }
   return total;
 }
+
+}  // namespace vorn

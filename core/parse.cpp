@@ -1,10 +1,12 @@
-#include "driver/parse.h"
+#include "core/parse.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
-#include "driver/convert.h"
+#include "core/convert.h"
+
+namespace vorn {
 
 double unit_scale = 1.0;
 
@@ -159,3 +161,5 @@ int32_t leading_integer(const char* text) {
   if (v < INT32_MIN) v = INT32_MIN;
   return static_cast<int32_t>(v);
 }
+
+}  // namespace vorn

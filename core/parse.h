@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 // Multiplies every value parse_unsigned returns. 1.0 except while -r or -b
 // reads its value, and inside parse_position, which restores it.
 extern double unit_scale;
@@ -27,3 +29,5 @@ int parse_sky_position(const char* text, bool sexagesimal_hours, double* ra_deg,
 // digits up to the first other character; 0 when there are none. Values
 // beyond the 32-bit range saturate at its ends.
 int32_t leading_integer(const char* text);
+
+}  // namespace vorn

@@ -3,8 +3,11 @@
 #include <climits>
 #include <string>
 
-#include "driver/record.h"
+#include "core/record.h"
+#include "core/run_state.h"
 #include "driver/sort_key_text.h"
+
+namespace vorn {
 
 namespace {
 
@@ -123,3 +126,5 @@ TEST(ComputePmTotal, RoundsTheRootOfTheSumOfSquares) {
 }
 
 }  // namespace
+
+}  // namespace vorn

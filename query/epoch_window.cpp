@@ -1,15 +1,18 @@
-#include "search/epoch_window.h"
+#include "query/epoch_window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "astrometry/astrometry.h"
-#include "driver/convert.h"
-#include "driver/settings.h"
+#include "core/convert.h"
+#include "core/run_state.h"
+#include "core/settings.h"
 #include "search/geometry.h"
 #include "store/motion_bound.h"
 #include "store/store.h"
+
+namespace vorn {
 
 namespace {
 
@@ -82,3 +85,5 @@ bool narrow_to_slot_reach(int32_t zone_first_spd, MasRange* slice, int32_t* spd_
   if (meets_lower) slice->hi = std::min(slice->hi, w_hi);
   return meets_upper || meets_lower;
 }
+
+}  // namespace vorn

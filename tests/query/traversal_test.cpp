@@ -2,7 +2,9 @@
 
 #include <vector>
 
-#include "search/traversal.h"
+#include "query/traversal.h"
+
+namespace vorn {
 
 namespace {
 
@@ -52,3 +54,5 @@ TEST(BuildSlices, WrappingWindowThatComesBackIntoItsFirstChunkNeeds79) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -1,0 +1,29 @@
+// The fixed-column text writer as a sink: the framing lines of each target,
+// the header, one line per record, the summary, and the messages, all on the
+// process console (standard output through its buffer, standard error).
+#pragma once
+
+#include <cstdint>
+
+#include "core/sink.h"
+
+namespace vorn {
+
+struct TextWriter {
+  int32_t edit_flags = 6;  // the listing's columns (kEdit* bits)
+  // --epoch: the epoch (0.001 yr) of the "#Epoch:" line after each
+  // identification line; -1 for none.
+  int32_t epoch = -1;
+  // --frame: a centre target's "#ICRS Center:" line, with the ICRS position
+  // the front end searched.
+  bool show_icrs_center = false;
+  double icrs_ra = 0.0;
+  double icrs_dec = 0.0;
+};
+
+// The sink that writes for `writer`, which must outlive its use. Every event
+// returns -1 once standard output has failed (out_failed), which ends the
+// target; the front end then reports the failure (out_error_end).
+Sink text_sink(TextWriter& writer);
+
+}  // namespace vorn
