@@ -20,6 +20,12 @@ workloads=$here/out/workloads
 
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_BENCH=ON -DVORN_TESTS=OFF >/dev/null
 cmake --build "$build_dir" --target vorn vorn-mkcat >/dev/null
+# The Python module's rows run when the module can be built here.
+python_module=no
+if cmake --build "$build_dir" --target _vorn >/dev/null 2>&1; then
+  python_module=yes
+  export PYTHONPATH=$build_dir/python${PYTHONPATH:+:$PYTHONPATH}
+fi
 vorn=${VORN_EXE:-$build_dir/bin/vorn}
 
 if [[ ! -f $catalogue/z169.bin ]]; then
@@ -52,3 +58,7 @@ row "whole sky (-whole)"                  1    -                        -- "$vor
 row "whole sky, mas (-whole -e m)"        1    -                        -- "$vorn" -whole -e m
 row "whole sky, sexagesimal (-whole -e s)" 1   -                        -- "$vorn" -whole -e s
 row "whole sky top 1000 (-s m -m 1000)"   1    -                        -- "$vorn" -whole -s m -m 1000
+if [[ $python_module == yes ]]; then
+  row "python: 1000 cones (cat.cones)"     1000 "$workloads/cones.txt"   -- /usr/bin/python3 "$here/python_bench.py" cones
+  row "python: whole sky (cat.iter_whole)" 1    -                        -- /usr/bin/python3 "$here/python_bench.py" whole
+fi

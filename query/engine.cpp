@@ -131,6 +131,18 @@ void engine_set_edit_flags(Engine& engine, int32_t flags) {
   settings.edit_flags = flags;
 }
 
+void engine_set_zone_only(Engine& engine, bool on) {
+  Bound bound(engine);
+  settings.scan_scope = on ? kScopeZone : kScopeCatalogue;
+}
+
+void engine_set_number_stop(Engine& engine, bool on) {
+  Bound bound(engine);
+  // The filter's verdict on a number above the range; a negative one stops
+  // the walk.
+  settings.overrun_verdict = on ? -1 : 0;
+}
+
 void engine_set_verbose(Engine& engine, bool on) {
   Bound bound(engine);
   if (on) {

@@ -84,6 +84,15 @@ void engine_set_max_records(Engine& engine, int32_t n);
 void engine_set_edit_flags(Engine& engine, int32_t flags);
 // Trace lines on (messages through the sink) or off.
 void engine_set_verbose(Engine& engine, bool on);
+// A zone target reads its own zone only, as the one target of "-z N" does.
+// Off (the default), it lists on into the following zones up to the record
+// limit, as zone targets read from the input do.
+void engine_set_zone_only(Engine& engine, bool on);
+// A number target stops at the first star above its range, as the one
+// target of "-i N" does. Off (the default), it counts the stars after its
+// range as tested, as number targets read from the input do. For number
+// targets only: the stop would cut short a walk whose numbers do not rise.
+void engine_set_number_stop(Engine& engine, bool on);
 // The settings as they stand (core/settings.h), for reading only.
 const RunSettings& engine_settings(const Engine& engine);
 
