@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "astrometry/star_epoch.h"
 #include "bench/bench_support.h"
 #include "core/record.h"
 #include "core/run_state.h"
@@ -115,6 +116,23 @@ void BM_FilterCone(benchmark::State& state) {
   geometry = GeometryState{};
 }
 BENCHMARK(BM_FilterCone);
+
+// One star of the zone moved to J2016.0 per iteration (vorn --epoch): the
+// position by its space motion and the two errors at the epoch.
+void BM_StarToEpoch(benchmark::State& state) {
+  const std::vector<StarRecord>& zone = zone_records();
+  size_t i = 0;
+  int64_t ra_sum = 0;
+  for (auto _ : state) {
+    StarRecord rec = zone[i];
+    star_to_epoch(&rec, 2016000);
+    ra_sum += rec.ra;
+    if (++i == zone.size()) i = 0;
+  }
+  benchmark::DoNotOptimize(ra_sum);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StarToEpoch);
 
 // One record line per iteration, for the edit flags given as the argument:
 // 6 (the default), 1 (sexagesimal), 16 (mas) and 8 (x and y of a cone).

@@ -51,6 +51,7 @@ echo "| Workload                               |  wall (ms) |  cpu (ms) |    tar
 echo "|----------------------------------------|-----------:|----------:|-------------:|-----------:|---------------:|---------:|"
 row "1000 cones, default radius"          1000 "$workloads/cones.txt"   -- "$vorn" -m 1000000
 row "1000 cones, sorted (-s r -m 1000)"   1000 "$workloads/cones.txt"   -- "$vorn" -s r -m 1000
+row "1000 cones at epoch (--epoch 2016)"  1000 "$workloads/cones.txt"   -- "$vorn" --epoch 2016 -m 1000000
 row "1000 star numbers"                   1000 "$workloads/numbers.txt" -- "$vorn" -i
 row "zone 120 (-z 120 -m 999999999)"      1    -                        -- "$vorn" -m 999999999 -z 120
 row "whole sky (-whole)"                  1    -                        -- "$vorn" -whole

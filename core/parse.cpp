@@ -101,6 +101,10 @@ int parse_number_range(const char* text, int32_t* first, int32_t* second) {
 }
 
 int parse_position(const char* text, double* ra_deg, double* dec_deg) {
+  return parse_sky_position(text, true, ra_deg, dec_deg);
+}
+
+int parse_sky_position(const char* text, bool sexagesimal_hours, double* ra_deg, double* dec_deg) {
   const double saved_scale = unit_scale;
   *ra_deg = 0.0;
   *dec_deg = 0.0;
@@ -122,7 +126,7 @@ int parse_position(const char* text, double* ra_deg, double* dec_deg) {
       p = skip_blanks(p);
       *ra_deg += v;
     }
-    *ra_deg *= 15.0;
+    if (sexagesimal_hours) *ra_deg *= 15.0;
   }
 
   const char sign = *p;

@@ -20,6 +20,10 @@ int parse_pair(const char* text, double* a, double* b);
 int parse_number_range(const char* text, int32_t* first, int32_t* second);
 // Decimal degrees or sexagesimal RA and Dec, both out in degrees.
 int parse_position(const char* text, double* ra_deg, double* dec_deg);
+// parse_position for a position in any frame: with `sexagesimal_hours`
+// false, a sexagesimal first component is degrees (galactic and ecliptic
+// longitudes) instead of hours.
+int parse_sky_position(const char* text, bool sexagesimal_hours, double* ra_deg, double* dec_deg);
 
 // The leading integer of a text: white space, an optional sign, then decimal
 // digits up to the first other character; 0 when there are none. Values

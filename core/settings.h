@@ -30,6 +30,10 @@ struct RunSettings {
   uint8_t whole_sky = 0;
   int32_t overrun_verdict = 0;  // what the i row returns above its maximum
   int32_t scan_scope = kScopeCatalogue;
+  // --epoch: every star is answered at this epoch (0.001 Julian year)
+  // instead of its own mean epoch.
+  bool at_epoch = false;
+  int32_t epoch = 0;
 };
 
 

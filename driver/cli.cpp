@@ -52,6 +52,8 @@ constexpr OptionSpec kOptions[] = {
     // Long options, only as written in full.
     {'-', "--help", ValueForm::kNone, show_help},
     {'-', "--version", ValueForm::kNone, show_version},
+    {'-', "--epoch", ValueForm::kNext, set_epoch},
+    {'-', "--frame", ValueForm::kNext, set_frame},
 };
 
 constexpr int kMaxBareArguments = 2;
@@ -59,6 +61,7 @@ constexpr int kMaxBareArguments = 2;
 const OptionSpec* find_option(const char* arg) {
   for (const OptionSpec& option : kOptions) {
     if (option.letter != arg[1]) continue;
+    // Several long options share the letter '-'; each must match whole.
     if (option.exact != nullptr && strcmp(arg, option.exact) != 0) continue;
     return &option;
   }
@@ -128,6 +131,8 @@ int read_command_line(int argc, char** argv, CommandLine& cl) {
   cl.bare_count = 0;
   cl.program_path = argc > 0 ? argv[0] : nullptr;
   cl.root_given = false;
+  cl.frame_given = false;
+  cl.frame = 0;
   ArgCursor args{argc, argv, 1};
   while (args.next < args.argc) {
     const char* arg = args.argv[args.next++];

@@ -2,6 +2,7 @@
 // standard texts, and the state the query loop works on afterwards.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 namespace vorn {
@@ -17,6 +18,8 @@ struct CommandLine {
   int bare_count;              // bare numeric arguments accepted so far (at most 2)
   const char* program_path;    // argv[0]; cleared by -R
   bool root_given;             // -R was seen
+  bool frame_given;            // --frame was seen: centres are read in `frame`
+  uint8_t frame;               // a SkyFrame (astrometry/astrometry.h)
 };
 
 extern CommandLine cmdline;

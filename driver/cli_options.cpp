@@ -10,6 +10,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "astrometry/astrometry.h"
 #include "core/convert.h"
 #include "core/parse.h"
 #include "core/record.h"
@@ -268,6 +269,28 @@ int set_zone_mode(const char*, const char* value, ArgCursor&, CommandLine& cl) {
     settings.scan_scope = kScopeZone;
     cl.target = value;
   }
+  return kRunGoesOn;
+}
+
+int set_epoch(const char*, const char* value, ArgCursor&, CommandLine&) {
+  int32_t epoch = 0;
+  if (parse_epoch(value, &epoch) != 0) {
+    err_printf("****Unreadable epoch '%s': a Julian year such as 2016.0 or J2016.0\n%s", value, kUsageText);
+    return kExitOptionError;
+  }
+  settings.at_epoch = true;
+  settings.epoch = epoch;
+  return kRunGoesOn;
+}
+
+int set_frame(const char*, const char* value, ArgCursor&, CommandLine& cl) {
+  SkyFrame frame = SkyFrame::kIcrs;
+  if (parse_sky_frame(value, &frame) != 0) {
+    err_printf("****Unknown frame '%s': icrs, fk5, fk4, galactic or ecliptic\n%s", value, kUsageText);
+    return kExitOptionError;
+  }
+  cl.frame_given = true;
+  cl.frame = static_cast<uint8_t>(frame);
   return kRunGoesOn;
 }
 

@@ -3,6 +3,9 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cmath>
+
+#include "astrometry/astrometry.h"
 #include "core/console.h"
 #include "core/parse.h"
 #include "core/run_state.h"
@@ -54,6 +57,21 @@ Target target_of(const char* text, int mode) {
   return center_target(ra, dec, text);
 }
 
+// A centre read in the frame of --frame, with its first component in hours
+// only where the frame has a right ascension, turned into ICRS.
+Target framed_center_target(const char* text, SkyFrame frame) {
+  double lon = 0.0, lat = 0.0, ra = 0.0, dec = 0.0;
+  parse_sky_position(text, sky_frame_has_ra(frame), &lon, &lat);
+  // A latitude beyond a pole is no sky position, as a declination beyond
+  // one is not; it must not be turned into a real one.
+  if (std::fabs(lat) <= 90.0) {
+    frame_to_icrs(frame, lon, lat, &ra, &dec);
+  } else {
+    ra = dec = std::nan("");
+  }
+  return center_target(ra, dec, text);
+}
+
 // The end of the run that a failed target calls for, with the text and
 // status the command line has always given.
 [[noreturn]] void end_on_failure(Status status) {
@@ -75,6 +93,8 @@ Target target_of(const char* text, int mode) {
 void run_query_loop(Engine& engine, CommandLine& cl) {
   TextWriter writer;
   writer.edit_flags = settings.edit_flags;
+  if (settings.at_epoch) writer.epoch = settings.epoch;
+  writer.show_icrs_center = cl.frame_given;
   const Sink sink = text_sink(writer);
   static TargetInput input;
   input.fd = fileno(cl.input);
@@ -110,7 +130,13 @@ void run_query_loop(Engine& engine, CommandLine& cl) {
         continue;
       }
     }
-    const Status status = run_target(engine, target_of(cl.target, mode), sink);
+    Target target = target_of(cl.target, mode);
+    if (cl.frame_given && target.kind == TargetKind::kCenter) {
+      target = framed_center_target(cl.target, static_cast<SkyFrame>(cl.frame));
+    }
+    writer.icrs_ra = target.ra_deg;
+    writer.icrs_dec = target.dec_deg;
+    const Status status = run_target(engine, target, sink);
     if (status != Status::kOk) end_on_failure(status);
     hint_catalogue_root();
     if (flush_each_target && out_flush() != 0) out_error_end();

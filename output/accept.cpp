@@ -2,9 +2,11 @@
 // the first sort key.
 #include <cstdint>
 
+#include "astrometry/star_epoch.h"
 #include "core/run_state.h"
 #include "core/settings.h"
 #include "output/format.h"
+#include "core/console.h"
 #include "output/result_list.h"
 #include "search/filter.h"
 
@@ -45,6 +47,14 @@ int compare_records(StarRecord* a, StarRecord* b) {
 }
 
 int accept_record(StarRecord* rec) {
+  // At another epoch every test and column sees the star where it stands
+  // then; a star whose motion cannot be computed is passed over, reported.
+  if (settings.at_epoch && !may_reach_target(*rec)) return 0;
+  if (settings.at_epoch && star_to_epoch(rec, settings.epoch) != 0) {
+    err_printf("****Star %d cannot be moved to epoch J%d.%03d; passed over\n", rec->number,
+               settings.epoch / 1000, settings.epoch % 1000);
+    return 0;
+  }
   const int verdict = filter_record_inline(rec);
   if (verdict <= 0) return verdict;
   counters.matches++;

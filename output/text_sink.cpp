@@ -8,6 +8,7 @@ namespace vorn {
 namespace {
 
 int begin(void* user, TargetKind kind, const char* text) {
+  const TextWriter& w = *static_cast<TextWriter*>(user);
   switch (kind) {
     case TargetKind::kCenter:
       out_printf("#Center: %s\n", text);
@@ -21,7 +22,13 @@ int begin(void* user, TargetKind kind, const char* text) {
       out_printf("#VORN %s\n", text);
       break;
   }
-  out_printf("%s\n", edit_header(static_cast<TextWriter*>(user)->edit_flags));
+  // The notes of --epoch and --frame stand between the identification line
+  // and the header.
+  if (w.epoch >= 0) out_printf("#Epoch: J%d.%03d\n", w.epoch / 1000, w.epoch % 1000);
+  if (w.show_icrs_center && kind == TargetKind::kCenter) {
+    out_printf("#ICRS Center: %.9f %+.9f\n", w.icrs_ra, w.icrs_dec);
+  }
+  out_printf("%s\n", edit_header(w.edit_flags));
   return out_failed() ? -1 : 0;
 }
 

@@ -11,6 +11,14 @@ namespace vorn {
 
 struct TextWriter {
   int32_t edit_flags = 6;  // the listing's columns (kEdit* bits)
+  // --epoch: the epoch (0.001 yr) of the "#Epoch:" line after each
+  // identification line; -1 for none.
+  int32_t epoch = -1;
+  // --frame: a centre target's "#ICRS Center:" line, with the ICRS position
+  // the front end searched.
+  bool show_icrs_center = false;
+  double icrs_ra = 0.0;
+  double icrs_dec = 0.0;
 };
 
 // The sink that writes for `writer`, which must outlive its use. Every event

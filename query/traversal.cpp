@@ -7,6 +7,8 @@
 #include "core/console.h"
 #include "core/run_state.h"
 #include "output/result_list.h"
+#include "query/epoch_window.h"
+#include "search/geometry.h"
 #include "store/store.h"
 
 namespace vorn {
@@ -116,9 +118,14 @@ int32_t walk_window(MasRange ra_window, MasRange spd_band, RecordVisitor accept)
   int32_t tested = 0;
   bool stopped = false;
   StarRecord rec{};
+  const bool at_epoch_with_centre = settings.at_epoch && geometry.distance_threshold >= 0.0;
   for (int zi = 0; zi < n_zones && !stopped; ++zi) {
     for (int si = 0; si < n_slices; ++si) {
-      const MasRange& slice = slices[slice_order[si]];
+      MasRange slice = slices[slice_order[si]];
+      int32_t band_lo = spd_lo, band_hi = spd_hi;
+      // At an epoch the window holds the reach of the fastest chunk of the
+      // zones; each chunk slot is walked over its own stars' reach only.
+      if (at_epoch_with_centre && !narrow_to_slot_reach(zones[zi], &slice, &band_lo, &band_hi)) continue;
       if (settings.run_flags & kRunVerbose) err_printf("....Search RA [%d,%d]\n", slice.lo, slice.hi);
       // After a stop the remaining slices of this zone are still positioned
       // (and traced), but nothing more is read from them.
@@ -128,7 +135,7 @@ int32_t walk_window(MasRange ra_window, MasRange spd_band, RecordVisitor accept)
       // included; only those inside the band are offered.
       for (;;) {
         int32_t read = 0;
-        const int got = next_record_in_band(&rec, slice.hi, spd_lo, spd_hi, &read);
+        const int got = next_record_in_band(&rec, slice.hi, band_lo, band_hi, &read);
         tested += read;
         if (signal_pending()) run_fault(Status::kInterrupted);
         // A fault ends the walk at once; a full unsorted answer only ends
@@ -180,8 +187,11 @@ int32_t search_window(const MasRange* ra_window, const MasRange* spd_band) {
 
   MasRange band = spd_band != nullptr ? *spd_band : MasRange{0, kSpdLimit};
   if (d_row.active) {
-    band.lo = std::max(band.lo, d_row.min);
-    band.hi = std::min(band.hi, d_row.max);
+    // At another epoch the d limits hold for the moved positions: the band
+    // keeps every star that can have moved into them.
+    const int32_t margin = settings.at_epoch ? epoch_margin() : 0;
+    band.lo = std::max(band.lo, d_row.min > margin ? d_row.min - margin : 0);
+    band.hi = std::min(band.hi, d_row.max < kSpdLimit - margin ? d_row.max + margin : kSpdLimit);
     if (band.lo > band.hi) return 0;
   }
 
@@ -198,7 +208,10 @@ int32_t search_window(const MasRange* ra_window, const MasRange* spd_band) {
   MasRange window_pieces[2], limit_pieces[2];
   const int n_window = ra_window != nullptr ? split(ra_window->lo, ra_window->hi, window_pieces)
                                             : split(0, kLastRa, window_pieces);
-  const int n_limit = a_row.active ? split(a_row.min, a_row.max, limit_pieces) : split(0, kLastRa, limit_pieces);
+  // An RA limit narrows nothing at another epoch: a star's motion in RA has
+  // no bound near a pole.
+  const bool narrow_ra = a_row.active && !settings.at_epoch;
+  const int n_limit = narrow_ra ? split(a_row.min, a_row.max, limit_pieces) : split(0, kLastRa, limit_pieces);
 
   int32_t total = 0;
   for (int w = 0; w < n_window; ++w) {

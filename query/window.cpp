@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/console.h"
 #include "core/run_state.h"
+#include "query/epoch_window.h"
 #include "search/geometry.h"
 #include "query/traversal.h"
 #include "store/store.h"
@@ -40,12 +41,19 @@ int32_t vorn_center(double ra_deg, double dec_deg) {
     return 0;
   }
 
-  const double spd_lo_mas = (dec_deg - max_radius + 90.0) * kMasPerDegree;
-  const double spd_hi_mas = (dec_deg + max_radius + 90.0) * kMasPerDegree;
+  // At another epoch the window holds every star that can have moved into
+  // the target; the distance test below stays that of the target itself.
+  double window_radius = max_radius;
+  if (settings.at_epoch && std::isfinite(ra_deg) && std::isfinite(dec_deg)) {
+    window_radius += epoch_margin() / kMasPerDegree;
+  }
+  const double spd_lo_mas = (dec_deg - window_radius + 90.0) * kMasPerDegree;
+  const double spd_hi_mas = (dec_deg + window_radius + 90.0) * kMasPerDegree;
   MasRange spd_band = {spd_lo_mas < 0.0 ? 0 : trunc_to_int32(spd_lo_mas),
                        spd_hi_mas > kSpdLimit ? kSpdLimit : trunc_to_int32(spd_hi_mas)};
 
-  const double m = std::sin(max_radius * kDegToRad);
+  // A window of 90 degrees or more reaches a pole from anywhere.
+  const double m = window_radius >= 90.0 ? 1.0 : std::sin(window_radius * kDegToRad);
   const double k = std::cos(dec_deg * kDegToRad);
   if (m < k) {
     // The largest difference in RA between the centre and a point within
@@ -57,6 +65,10 @@ int32_t vorn_center(double ra_deg, double dec_deg) {
   }
 
   geometry.rotation = center_rotation(ra_deg, dec_deg);
+  geometry.center_ra = ra_deg;
+  geometry.center_dec = dec_deg;
+  geometry.max_radius = max_radius;
+  if (settings.at_epoch) set_epoch_reach(max_radius);
   const double chord = 2.0 * std::sin(max_radius / 2.0 * kDegToRad);
   geometry.distance_threshold = chord * chord;
 

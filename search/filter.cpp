@@ -4,7 +4,9 @@
 #include "search/filter.h"
 
 #include <cmath>
+#include <cstdlib>
 
+#include "astrometry/astrometry.h"
 #include "core/convert.h"
 #include "core/run_state.h"
 #include "core/settings.h"
@@ -103,6 +105,25 @@ int filter_record(StarRecord* rec) {
     if (verdict != 1) return verdict;
   }
   return 1;
+}
+
+bool may_reach_target(const StarRecord& rec) {
+  if (geometry.distance_threshold < 0.0) return true;
+  const double reach_mas =
+      geometry.reach_base + geometry.reach_per_pm * (std::abs(static_cast<double>(rec.pm_ra)) +
+                                                     std::abs(static_cast<double>(rec.pm_dec)));
+  // Declination first, which needs no trigonometry.
+  const double centre_spd = (geometry.center_dec + 90.0) * kMasPerDegree;
+  if (std::fabs(rec.spd - centre_spd) > reach_mas) return false;
+  const double reach = reach_mas / kMasPerRadian;
+  const Vec3 v = unit_vector(rec.ra / kMasPerDegree, rec.spd / kMasPerDegree - 90.0);
+  const double* c = geometry.rotation.m[0];
+  const double dx = v.v[0] - c[0];
+  const double dy = v.v[1] - c[1];
+  const double dz = v.v[2] - c[2];
+  // The chord of an angle is never longer than the angle, so a star whose
+  // chord exceeds the reach in radians lies beyond it; no sine is needed.
+  return dx * dx + dy * dy + dz * dz <= reach * reach;
 }
 
 }  // namespace vorn

@@ -25,4 +25,12 @@ inline int filter_record_inline(StarRecord* rec) {
   return filter_record(rec);
 }
 
+// At another epoch (settings.at_epoch), whether a star at its catalogue
+// position may stand inside the target's circle at the epoch: false only
+// when it lies farther from the centre than the radius and the farthest the
+// star itself can move (geometry.reach_base and reach_per_pm, set by
+// set_epoch_reach). The star need not be moved, which is the costly part,
+// when it cannot come in. True without a centre.
+bool may_reach_target(const StarRecord& rec);
+
 }  // namespace vorn

@@ -22,6 +22,16 @@ struct GeometryState {
   double distance_threshold = -1.0;
   // Rows: the centre's unit vector, East at the centre, North at the centre.
   Mat3 rotation{};
+  // The centre and the effective maximum radius in degrees, for the search
+  // at an epoch.
+  double center_ra = 0.0;
+  double center_dec = 0.0;
+  double max_radius = 0.0;
+  // At an epoch: how far from the centre a star may stand at its catalogue
+  // position and still reach the target, in mas: reach_base plus
+  // reach_per_pm times the sum of its two motion components (0.1 mas/yr).
+  double reach_base = 0.0;
+  double reach_per_pm = 0.0;
 };
 // The geometry of the thread that binds no engine.
 extern GeometryState default_geometry;

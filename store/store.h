@@ -136,6 +136,11 @@ struct StoreState {
   CachedZone cached[kZoneCount + 1];  // zone_cache.h; by zone number, entry 0 unused
   int32_t faults_met;                 // catalogue faults reported; see catalogue_fault_count
   NumberingChecks numbering;
+  // Per zone (index 1..169), the largest motion component its chunks can
+  // hold (zone_motion_bound), in 0.1 mas/yr; 0 until read.
+  int32_t zone_pm_bound[kZoneCount + 1];
+  // The same per chunk slot of each zone; 0 for an empty or unreadable slot.
+  int32_t slot_pm_bound[kZoneCount + 1][kChunkSlots];
 };
 
 // The store of the thread that binds no engine.

@@ -1,7 +1,9 @@
 // The store's state, its initialisation and its closing.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <unistd.h>
 
 #include "core/console.h"
@@ -139,6 +141,8 @@ void store_reset() {
   store.path_capacity = 0;
   store.buffer = nullptr;
   store.buffer_capacity = 0;
+  std::fill(std::begin(store.zone_pm_bound), std::end(store.zone_pm_bound), 0);
+  for (auto& slots : store.slot_pm_bound) std::fill(std::begin(slots), std::end(slots), 0);
   store.faults_met = 0;
 }
 

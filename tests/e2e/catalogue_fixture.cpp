@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
 #include <sstream>
 
+#include "astrometry/star_epoch.h"
 #include "driver/cli.h"
 #include "core/parse.h"
 #include "core/run_state.h"
@@ -94,8 +96,12 @@ std::vector<TargetAnswer> split_targets(const std::string& out, std::vector<std:
   TargetAnswer* open = nullptr;
   while (std::getline(in, line)) {
     if (line.rfind("#Center: ", 0) == 0 || line.rfind("#VORN ", 0) == 0) {
-      targets.push_back({line, "", {}, ""});
+      targets.push_back({line, {}, "", {}, ""});
       open = &targets.back();
+    } else if (open != nullptr && open->header.empty() &&
+               (line.rfind("#Epoch: ", 0) == 0 || line.rfind("#ICRS Center: ", 0) == 0)) {
+      // The lines of --epoch and --frame between identification and header.
+      open->notes.push_back(line);
     } else if (open != nullptr && open->header.empty()) {
       open->header = line;
     } else if (open != nullptr && (line.rfind("#---", 0) == 0 || line.rfind("#+++", 0) == 0)) {
@@ -117,6 +123,17 @@ std::map<int32_t, std::string> lines_by_number(const std::vector<std::string>& r
     out[std::stoi(r.substr(0, 8))] = semi == std::string::npos ? "" : r.substr(semi + 3);
   }
   return out;
+}
+
+const std::vector<StarRecord>& fixture_stars_at(int32_t epoch) {
+  static std::map<int32_t, std::vector<StarRecord>> moved;
+  auto it = moved.find(epoch);
+  if (it != moved.end()) return it->second;
+  std::vector<StarRecord>& stars = moved[epoch];
+  for (StarRecord star : fixture_stars()) {
+    if (star_to_epoch(&star, epoch) == 0) stars.push_back(star);
+  }
+  return stars;
 }
 
 std::map<int32_t, std::string> reference_cone(const std::vector<std::string>& args, const std::string& centre) {
@@ -144,7 +161,9 @@ std::map<int32_t, std::string> reference_cone(const std::vector<std::string>& ar
 
   std::map<int32_t, std::string> out;
   char text[kRecordLineMax];
-  for (StarRecord star : fixture_stars()) {
+  // With --epoch every star is moved before it is tested, here without any
+  // window: the brute-force answer a windowed search must equal.
+  for (StarRecord star : settings.at_epoch ? fixture_stars_at(settings.epoch) : fixture_stars()) {
     if (filter_record(&star) != 1) continue;
     int n = 0;
     if (settings.edit_flags & kEditXY) {
@@ -159,5 +178,54 @@ std::map<int32_t, std::string> reference_cone(const std::vector<std::string>& ar
   geometry = GeometryState{};
   return out;
 }
+
+std::string position_text(Centre c) {
+  char text[64];
+  snprintf(text, sizeof text, "%.7f %+.7f", c.ra, c.dec);
+  return text;
+}
+
+// The stars that differ between two answers, or "" when they agree.
+std::string describe_difference(const std::map<int32_t, std::string>& got,
+                                const std::map<int32_t, std::string>& want) {
+  std::string d;
+  // Appended piece by piece: GCC 12 at -O3 takes "text" + std::string for
+  // an overlapping copy (a false -Wrestrict).
+  auto note = [&d](const auto&... parts) { ((d += parts), ...); };
+  for (const auto& [number, text] : want) {
+    auto it = got.find(number);
+    if (it == got.end()) {
+      note(" missing ", std::to_string(number), " (", text, ")");
+    } else if (it->second != text) {
+      note(" ", std::to_string(number), " shows ", it->second, " not ", text);
+    }
+  }
+  for (const auto& [number, text] : got) {
+    if (want.count(number) == 0) note(" extra ", std::to_string(number), " (", text, ")");
+  }
+  return d;
+}
+
+// Runs every centre as one line of standard input and compares each answer
+// with the reference for the same options.
+void expect_cones_match_reference(const std::vector<std::string>& args, const std::vector<Centre>& centres,
+                                  const char* what) {
+  std::string input;
+  for (Centre c : centres) input += position_text(c) + "\n";
+  std::vector<std::string> run_args = args;
+  run_args.insert(run_args.end(), {"-m", "1000000"});
+  RunResult r = run_vorn(run_args, input);
+  ASSERT_EQ(r.status, 0) << what << "\n" << r.err;
+  std::vector<TargetAnswer> answers = split_targets(r.out);
+  ASSERT_EQ(answers.size(), centres.size()) << what;
+  for (size_t i = 0; i < centres.size(); ++i) {
+    std::map<int32_t, std::string> want = reference_cone(run_args, position_text(centres[i]));
+    std::map<int32_t, std::string> got = lines_by_number(answers[i].records);
+    EXPECT_EQ(describe_difference(got, want), "") << what << ", centre " << position_text(centres[i]);
+    EXPECT_EQ(answers[i].summary.rfind("#--- " + std::to_string(want.size()) + " matches (", 0), 0u)
+        << what << ": " << answers[i].summary;
+  }
+}
+
 
 }  // namespace vorn

@@ -14,58 +14,6 @@ namespace vorn {
 
 namespace {
 
-struct Centre {
-  double ra, dec;
-};
-
-std::string position_text(Centre c) {
-  char text[64];
-  snprintf(text, sizeof text, "%.7f %+.7f", c.ra, c.dec);
-  return text;
-}
-
-// The stars that differ between two answers, or "" when they agree.
-std::string describe_difference(const std::map<int32_t, std::string>& got,
-                                const std::map<int32_t, std::string>& want) {
-  std::string d;
-  // Appended piece by piece: GCC 12 at -O3 takes "text" + std::string for
-  // an overlapping copy (a false -Wrestrict).
-  auto note = [&d](const auto&... parts) { ((d += parts), ...); };
-  for (const auto& [number, text] : want) {
-    auto it = got.find(number);
-    if (it == got.end()) {
-      note(" missing ", std::to_string(number), " (", text, ")");
-    } else if (it->second != text) {
-      note(" ", std::to_string(number), " shows ", it->second, " not ", text);
-    }
-  }
-  for (const auto& [number, text] : got) {
-    if (want.count(number) == 0) note(" extra ", std::to_string(number), " (", text, ")");
-  }
-  return d;
-}
-
-// Runs every centre as one line of standard input and compares each answer
-// with the reference for the same options.
-void expect_cones_match_reference(const std::vector<std::string>& args, const std::vector<Centre>& centres,
-                                  const char* what) {
-  std::string input;
-  for (Centre c : centres) input += position_text(c) + "\n";
-  std::vector<std::string> run_args = args;
-  run_args.insert(run_args.end(), {"-m", "1000000"});
-  RunResult r = run_vorn(run_args, input);
-  ASSERT_EQ(r.status, 0) << what << "\n" << r.err;
-  std::vector<TargetAnswer> answers = split_targets(r.out);
-  ASSERT_EQ(answers.size(), centres.size()) << what;
-  for (size_t i = 0; i < centres.size(); ++i) {
-    std::map<int32_t, std::string> want = reference_cone(run_args, position_text(centres[i]));
-    std::map<int32_t, std::string> got = lines_by_number(answers[i].records);
-    EXPECT_EQ(describe_difference(got, want), "") << what << ", centre " << position_text(centres[i]);
-    EXPECT_EQ(answers[i].summary.rfind("#--- " + std::to_string(want.size()) + " matches (", 0), 0u)
-        << what << ": " << answers[i].summary;
-  }
-}
-
 // Centres up to 0.1 degree away from random stars of the dense zones 60-62,
 // whose neighbours 59 and 63 are in the fixture too.
 std::vector<Centre> centres_near_stars(int count, unsigned seed) {

@@ -123,6 +123,28 @@ void write_file(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string python_with_astropy(const std::string& imports) {
+  std::vector<std::string> candidates;
+  if (const char* path = std::getenv("PATH")) {
+    std::string dirs = path;
+    size_t start = 0;
+    while (start <= dirs.size()) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      std::string candidate = dirs.substr(start, end - start) + "/python3";
+      if (end > start && access(candidate.c_str(), X_OK) == 0) candidates.push_back(candidate);
+      start = end + 1;
+    }
+  }
+  candidates.push_back("/usr/bin/python3");
+  for (const std::string& python : candidates) {
+    if (access(python.c_str(), X_OK) != 0) continue;
+    RunResult r = run_program({python, "-c", imports});
+    if (r.status == 0) return python;
+  }
+  return "";
+}
+
 // Where the blocks taken go, so that the compiler cannot leave them out.
 void* volatile taken_memory = nullptr;
 

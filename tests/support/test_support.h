@@ -35,6 +35,11 @@ struct TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
+// The first python3 that can run `imports` (a line of Python imports): the
+// one on PATH, then the system's own (a PATH python may be a separate
+// installation without astropy). Empty when none can.
+std::string python_with_astropy(const std::string& imports);
+
 // In a child process (a death test): holds the address space to what the
 // process uses now plus `slack` bytes.
 void hold_address_space(size_t slack);

@@ -170,6 +170,17 @@ TEST(ListingReader, EchoedCommentsThatLookLikeFramingStayComments) {
       {"prompts of an interactive run",
        {"----Give Center: #Center: 0 -89.99", "----Give Center: #Center: 1 -1", header},
        {K::comment, K::target, K::header}},
+      {"the notes of --epoch and --frame between a target and its header",
+       {"#Center: 300 -27", "#Epoch: J2016.000", "#ICRS Center: 1.000000000 -89.500000000", header, record,
+        "#VORN 5", "#Epoch: J2016.000", header},
+       {K::target, K::note, K::note, K::header, K::record, K::target, K::note, K::header}},
+      {"notes anywhere else are echoed comments",
+       {"#Epoch: J2016.000", "#Center: 1 -1", header, "#Epoch: J2016.000", "#ICRS Center: 1 -1",
+        "#--- 0 matches (0 tested)"},
+       {K::comment, K::target, K::header, K::comment, K::comment, K::summary}},
+      {"three notes are more than vorn prints: no target",
+       {"#Center: 1 -1", "#Epoch: J2016.000", "#Epoch: J2016.000", "#Epoch: J2016.000", header},
+       {K::comment, K::comment, K::comment, K::comment, K::comment}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,9 +2,7 @@
 // and VOTable of three listings, and table_roundtrip.py compares every cell
 // with the listing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,32 +19,8 @@ using samples::lines;
 const std::string kScript =
     std::filesystem::path(__FILE__).parent_path().string() + "/table_roundtrip.py";
 
-// The first python3 that can import astropy: the one on PATH, then the
-// system's own (a PATH python may be a separate installation without it).
-std::string python_with_astropy() {
-  std::vector<std::string> candidates;
-  if (const char* path = std::getenv("PATH")) {
-    std::string dirs = path;
-    size_t start = 0;
-    while (start <= dirs.size()) {
-      size_t end = dirs.find(':', start);
-      if (end == std::string::npos) end = dirs.size();
-      std::string candidate = dirs.substr(start, end - start) + "/python3";
-      if (end > start && access(candidate.c_str(), X_OK) == 0) candidates.push_back(candidate);
-      start = end + 1;
-    }
-  }
-  candidates.push_back("/usr/bin/python3");
-  for (const std::string& python : candidates) {
-    if (access(python.c_str(), X_OK) != 0) continue;
-    RunResult r = run_program({python, "-c", "import astropy.io.votable, astropy.table"});
-    if (r.status == 0) return python;
-  }
-  return "";
-}
-
 TEST(TableRoundTrip, AstropyReadsEveryFormatBackWithTheSameValues) {
-  std::string python = python_with_astropy();
+  std::string python = python_with_astropy("import astropy.io.votable, astropy.table");
   if (python.empty()) GTEST_SKIP() << "no python3 here can import astropy";
 
   TempDir dir;

@@ -233,7 +233,7 @@ TEST(Table, HelpListsEveryOptionOnStandardOutput) {
   RunResult r = run_table({"--help"}, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  for (const char* option : {"--format csv|tsv|votable", "--comments", "--original", "--help"}) {
+  for (const char* option : {"--format csv|tsv|votable", "--comments", "--original", "--add-frame FRAME", "--help"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }

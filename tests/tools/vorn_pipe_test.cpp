@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "astrometry/astrometry.h"
 #include "driver/query_loop.h"
 #include "store/store.h"
 #include "support/test_support.h"
@@ -276,6 +278,44 @@ TEST_F(VornPipe, ChartsPlaceEveryStarWhereVornMeasuredIt) {
     for (const auto& [number, at] : measured.stars) {
       EXPECT_LE(std::hypot(at.first - measured.cx, at.second - measured.cy), measured.r + 0.02) << number;
     }
+  }
+}
+
+// vorn --epoch --frame: the table holds the epoch once, every row at it, and
+// the chart is centred on the ICRS centre vorn printed, not on the galactic
+// text of the "#Center:" line.
+TEST_F(VornPipe, EpochAndFrameListingsPassThroughBothCompanions) {
+  double lon = 0.0, lat = 0.0;
+  icrs_to_frame(SkyFrame::kGalactic, 0.05, -89.8, &lon, &lat);
+  char centre[64];
+  std::snprintf(centre, sizeof centre, "%.9f %+.9f", lon, lat);
+  auto listing_of = [&](const char* flags) {
+    return vorn({"--epoch", "2016", "--frame", "galactic", "-e", flags, "-m", "5000", "-r", "20", "-c", centre});
+  };
+  const std::string with_xy = listing_of("ix");
+  ASSERT_NE(with_xy.find("\n#Epoch: J2016.000\n#ICRS Center: "), std::string::npos) << with_xy;
+
+  RunResult table = run_tool("vorn-table", {"--add-frame", "galactic"}, listing_of("i"));
+  ASSERT_EQ(table.status, 0) << table.err;
+  ASSERT_EQ(table.out.rfind("#Epoch: J2016.000\n", 0), 0u);
+  std::vector<std::vector<std::string>> rows = csv_rows(table.out);
+  ASSERT_GT(rows.size(), 10u);
+  size_t epoch_column = 0;
+  while (epoch_column < rows[0].size() && rows[0][epoch_column] != "epoch") ++epoch_column;
+  ASSERT_LT(epoch_column, rows[0].size());
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][epoch_column], "2016.000");
+
+  RunResult measured = run_tool("vorn-chart", {"-r", "20", "-s", "1000"}, with_xy);
+  RunResult projected = run_tool("vorn-chart", {"-r", "20", "-s", "1000"}, listing_of("i"));
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  ASSERT_EQ(projected.status, 0) << projected.err;
+  EXPECT_NE(projected.out.find("positions at epoch J2016.000"), std::string::npos);
+  Drawing m = read_chart(measured.out), p = read_chart(projected.out);
+  ASSERT_GT(m.stars.size(), 10u);
+  ASSERT_EQ(p.stars.size(), m.stars.size());
+  for (const auto& [number, at] : m.stars) {
+    EXPECT_NEAR(p.stars[number].first, at.first, 0.02) << number;
+    EXPECT_NEAR(p.stars[number].second, at.second, 0.02) << number;
   }
 }
 

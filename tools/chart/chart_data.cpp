@@ -22,6 +22,10 @@ int data_error(long line_number, const char* what) {
   return kStatusInput;
 }
 
+bool starts_with(std::string_view text, std::string_view label) {
+  return text.substr(0, label.size()) == label;
+}
+
 double ratio_degrees(const Ratio& r) {
   return static_cast<double>(r.num) / static_cast<double>(r.den);
 }
@@ -124,6 +128,19 @@ int read_chart_data(std::istream& in, long target, ChartData* data) {
         data->stars.push_back(star);
         break;
       }
+      case LineKind::note:
+        // The notes belong to the target line above them.
+        if (!selected) break;
+        if (starts_with(text, kEpochNoteLabel)) {
+          std::string_view rest = text.substr(kEpochNoteLabel.size());
+          data->epoch = std::string(rest.substr(0, rest.find(' ')));
+        } else if (starts_with(text, kIcrsCenterNoteLabel)) {
+          center = read_center_text(text.substr(kIcrsCenterNoteLabel.size()));
+          if (!std::isfinite(center.ra) || !std::isfinite(center.dec)) {
+            return data_error(line_number, "the ICRS centre of this target is not a finite position");
+          }
+        }
+        break;
       case LineKind::summary:
         if (selected) read_truncation(text, data);
         break;

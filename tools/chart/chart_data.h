@@ -18,6 +18,7 @@ struct ChartStar {
 
 struct ChartData {
   std::string target_text;   // the centre as vorn printed it
+  std::string epoch;         // "J2016.000" when vorn moved the stars to an epoch, else empty
   bool has_numbers = false;  // the listing has the number column
   std::vector<ChartStar> stars;
   // The target's summary line said "#+++Truncated to <kept> out of
@@ -30,7 +31,9 @@ struct ChartData {
 
 // Reads the target-th target (from 1) of the listing on `in`, which must be
 // a centre target. Takes the listing's x and y when it has them, and
-// otherwise projects RA and Dec about the centre of the "#Center:" line.
+// otherwise projects RA and Dec about the centre of the "#Center:" line, or
+// about the ICRS centre vorn printed after it ("#ICRS Center: ...") when the
+// centre was given in another frame. Notes the epoch of an "#Epoch:" line.
 // Returns 0, or an exit status (2) after a message naming the line.
 int read_chart_data(std::istream& in, long target, ChartData* data);
 

@@ -306,7 +306,9 @@ std::string render_chart(const ChartData& data, const ChartOptions& o, long* lab
     if (o.has_radius && o.radius_min > 0.0) out += angle_label(o.radius_min * 3600) + " to ";
     out += angle_label((o.has_radius ? o.radius : kDefaultRadiusDeg) * 3600);
   }
-  out += "; north up, east left</text>\n";
+  out += "; north up, east left";
+  if (!data.epoch.empty()) out += "; positions at epoch " + data.epoch;
+  out += "</text>\n";
   if (notes_line) draw_notes(out, f, data, left_out);
   out += "</svg>\n";
   return out;

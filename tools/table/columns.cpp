@@ -43,6 +43,17 @@ const ColumnInfo kColumns[kColumnCount] = {
      "Tangent-plane projection towards East about the target centre", 2},
     {"y", "double", nullptr, "arcsec", "pos.cartesian.y",
      "Tangent-plane projection towards North about the target centre", 2},
+    // The columns of --add-frame: the row's position turned into that frame.
+    {"glon", "double", nullptr, "deg", "pos.galactic.lon", "Galactic longitude", 9},
+    {"glat", "double", nullptr, "deg", "pos.galactic.lat", "Galactic latitude", 9},
+    {"elon", "double", nullptr, "deg", "pos.ecliptic.lon",
+     "Ecliptic longitude (mean ecliptic and equinox J2000)", 9},
+    {"elat", "double", nullptr, "deg", "pos.ecliptic.lat",
+     "Ecliptic latitude (mean ecliptic and equinox J2000)", 9},
+    {"ra_fk4", "double", nullptr, "deg", "pos.eq.ra", "Right ascension (FK4, B1950)", 9},
+    {"dec_fk4", "double", nullptr, "deg", "pos.eq.dec", "Declination (FK4, B1950)", 9},
+    {"ra_fk5", "double", nullptr, "deg", "pos.eq.ra", "Right ascension (FK5, J2000)", 9},
+    {"dec_fk5", "double", nullptr, "deg", "pos.eq.dec", "Declination (FK5, J2000)", 9},
 };
 
 }  // namespace vorn

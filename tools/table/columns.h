@@ -27,6 +27,14 @@ enum ColumnId {
   kColDist,
   kColX,
   kColY,
+  kColGlon,
+  kColGlat,
+  kColElon,
+  kColElat,
+  kColRaFk4,
+  kColDecFk4,
+  kColRaFk5,
+  kColDecFk5,
   kColumnCount
 };
 

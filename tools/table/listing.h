@@ -81,6 +81,7 @@ enum class LineKind {
   header,      // a column header line of a known layout
   bad_header,  // looks like a column header line but matches no layout
   summary,     // "#--- ..." or "#+++Truncated ..."
+  note,        // between a target line and its header: "#Epoch: ..." or "#ICRS Center: ..."
   comment,     // any other line beginning with punctuation
   record,      // anything else
 };

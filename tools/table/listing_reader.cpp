@@ -1,19 +1,27 @@
 #include "tools/table/listing_reader.h"
 
+#include <string_view>
 #include <utility>
 
 namespace vorn {
 
 namespace {
 
+bool is_note(std::string_view text) {
+  return text.substr(0, kEpochNoteLabel.size()) == kEpochNoteLabel ||
+         text.substr(0, kIcrsCenterNoteLabel.size()) == kIcrsCenterNoteLabel;
+}
+
 LineKind kind_of(const std::string& line) {
   ListingLayout layout;
   TargetInfo target;
-  return classify_line(strip_line(line), &layout, &target);
+  std::string_view text = strip_line(line);
+  LineKind kind = classify_line(text, &layout, &target);
+  return kind == LineKind::comment && is_note(text) ? LineKind::note : kind;
 }
 
-// The line `index` (0 or 1) after the one handed out last, read when
-// needed; false at the end of the input.
+// The line `index` (0 to kReaderAhead - 1) after the one handed out last,
+// read when needed; false at the end of the input.
 bool peek(ListingReader& r, int index, LineKind* kind) {
   while (r.ahead_count <= index) {
     if (!std::getline(*r.in, r.ahead[r.ahead_count])) return false;
@@ -24,15 +32,21 @@ bool peek(ListingReader& r, int index, LineKind* kind) {
   return true;
 }
 
-// Whether the lines after a target line make it one: its column header. A
-// line that only looks like a header (a comment such as "# sorted by
-// VOmag") frames the target when record lines follow it, so that a damaged
-// header is refused by the caller rather than taken for a comment.
+// Whether the lines after a target line make it one: its column header,
+// after the target's notes if any. A line that only looks like a header (a
+// comment such as "# sorted by VOmag") frames the target when record lines
+// follow it, so that a damaged header is refused by the caller rather than
+// taken for a comment.
 bool frames_target(ListingReader& r) {
   LineKind next = LineKind::blank, after = LineKind::blank;
-  if (!peek(r, 0, &next)) return false;
+  int i = 0;
+  for (;;) {
+    if (!peek(r, i, &next)) return false;
+    if (next != LineKind::note || i == kMaxTargetNotes) break;
+    ++i;
+  }
   if (next == LineKind::header) return true;
-  return next == LineKind::bad_header && peek(r, 1, &after) && after == LineKind::record;
+  return next == LineKind::bad_header && peek(r, i + 1, &after) && after == LineKind::record;
 }
 
 }  // namespace
@@ -40,7 +54,7 @@ bool frames_target(ListingReader& r) {
 bool next_listing_line(ListingReader& r, ListingLine* out) {
   if (r.ahead_count > 0) {
     std::swap(r.line, r.ahead[0]);
-    std::swap(r.ahead[0], r.ahead[1]);
+    for (int i = 1; i < r.ahead_count; ++i) std::swap(r.ahead[i - 1], r.ahead[i]);
     --r.ahead_count;
   } else if (std::getline(*r.in, r.line)) {
     ++r.count;
@@ -50,9 +64,19 @@ bool next_listing_line(ListingReader& r, ListingLine* out) {
   out->number = r.count - r.ahead_count;
   out->text = strip_line(r.line);
   out->kind = classify_line(out->text, &out->layout, &out->target);
+  if (out->kind == LineKind::comment && is_note(out->text)) out->kind = LineKind::note;
   bool after_target = r.after_target;
   r.after_target = false;
   switch (out->kind) {
+    case LineKind::note:
+      // A note belongs to the target line above it (or to its other note);
+      // anywhere else it is an echoed comment.
+      if (after_target) {
+        r.after_target = true;
+      } else {
+        out->kind = LineKind::comment;
+      }
+      break;
     case LineKind::target:
       if (frames_target(r)) {
         r.after_target = true;

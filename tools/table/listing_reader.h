@@ -6,12 +6,15 @@
 // "# sorted by VOmag". Only the framing tells them apart: a target line is
 // directly followed by its column header line, a column header line
 // directly follows its target line, and a target has one summary line, the
-// first after its header. Every other line that begins with punctuation is
-// a comment.
+// first after its header. vorn --epoch and --frame put up to two notes
+// between a target line and its header ("#Epoch: J2016.000", "#ICRS Center:
+// RA Dec"); they belong to the framing too. Every other line that begins
+// with punctuation is a comment.
 #pragma once
 
 #include <istream>
 #include <string>
+#include <string_view>
 
 #include "tools/table/listing.h"
 
@@ -25,13 +28,21 @@ struct ListingLine {
   TargetInfo target;      // target lines
 };
 
+// The notes, the header and the record after a damaged header.
+constexpr int kMaxTargetNotes = 2;
+constexpr int kReaderAhead = kMaxTargetNotes + 2;
+
+// The labels of the notes of a target.
+constexpr std::string_view kEpochNoteLabel = "#Epoch: ";
+constexpr std::string_view kIcrsCenterNoteLabel = "#ICRS Center: ";
+
 struct ListingReader {
   std::istream* in = nullptr;
   std::string line;           // the line handed out last
-  std::string ahead[2];       // the lines after it, once read
+  std::string ahead[kReaderAhead];  // the lines after it, once read
   int ahead_count = 0;
   long count = 0;             // lines read from the stream
-  bool after_target = false;  // the line handed out last was a target line
+  bool after_target = false;  // the line handed out last was a target line or one of its notes
   bool summary_due = false;   // a header was met and its summary not yet
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "tools/table/listing.h"
 #include "tools/table/listing_reader.h"
@@ -22,14 +23,30 @@ constexpr int kStatusOutput = 3;
 
 constexpr char kSynopsis[] = "vorn-table [options] < listing > table";
 
-enum OptionRow { kOptFormat, kOptComments, kOptOriginal, kOptionRows };
+enum OptionRow { kOptFormat, kOptComments, kOptOriginal, kOptAddFrame, kOptionRows };
 
 constexpr OptionSpec kOptions[kOptionRows] = {
     {"--format", "-f", "csv|tsv|votable", "output format (default csv)"},
     {"--comments", "-c", nullptr, "keep comment and summary lines as metadata"},
     {"--original", "-o", nullptr,
      "also keep RA and Dec in vorn's notation (sexagesimal text or mas)"},
+    {"--add-frame", "-a", "FRAME",
+     "add galactic, ecliptic, fk4 or fk5 positions as two columns (repeatable)"},
 };
+
+int add_frame(TableWriter& w, const char* value) {
+  SkyFrame frame = SkyFrame::kIcrs;
+  if (parse_sky_frame(value, &frame) != 0 || frame == SkyFrame::kIcrs) {
+    std::fprintf(stderr, "****%s: unknown frame '%s' (galactic, ecliptic, fk4 or fk5)\n",
+                 listing_tool_name, value);
+    return -1;
+  }
+  for (int i = 0; i < w.add_frame_count; ++i) {
+    if (w.add_frames[i] == frame) return 0;
+  }
+  w.add_frames[w.add_frame_count++] = frame;
+  return 0;
+}
 
 // Returns -1 to go on, else the exit status.
 int read_options(int argc, char** argv, TableWriter& w) {
@@ -59,6 +76,9 @@ int read_options(int argc, char** argv, TableWriter& w) {
       case kOptOriginal:
         w.original = true;
         break;
+      case kOptAddFrame:
+        if (add_frame(w, value) != 0) return kStatusUsage;
+        break;
       case kOptionsHelp:
         return 0;
       case kOptionsHelpUnwritten:
@@ -80,6 +100,9 @@ int run(TableWriter& w) {
   ListingLine line;
   TargetInfo target;
   ListingRecord rec;
+  // The epoch of the current target's positions; one table holds one.
+  std::string target_epoch;
+  long epoch_line = 0;
   while (next_listing_line(reader, &line)) {
     long line_number = line.number;
     std::string_view text = line.text;
@@ -88,10 +111,19 @@ int run(TableWriter& w) {
         break;
       case LineKind::target:
         target = std::move(line.target);
+        target_epoch.clear();
         break;
       case LineKind::header:
         if (!w.started) {
+          w.epoch = target_epoch;
+          epoch_line = line_number;
           writer_begin(w, line.layout, line_number);
+        } else if (target_epoch != w.epoch) {
+          listing_error(line_number,
+                        "the epoch of the positions differs from that of line %ld; one table "
+                        "holds the listing of one epoch",
+                        epoch_line);
+          return kStatusInput;
         } else if (!(line.layout == w.layout)) {
           listing_error(line_number,
                         "the column layout differs from that of line %ld; one table holds the "
@@ -104,6 +136,16 @@ int run(TableWriter& w) {
         return input_error(line_number, "a column header line of no layout vorn prints");
       case LineKind::summary:
         writer_meta(w, MetaKind::summary, text, target);
+        break;
+      case LineKind::note:
+        // The epoch goes into the table's head; the ICRS centre of a target
+        // read in another frame is kept like a comment.
+        if (text.substr(0, kEpochNoteLabel.size()) == kEpochNoteLabel) {
+          std::string_view rest = text.substr(kEpochNoteLabel.size());
+          target_epoch = std::string(rest.substr(0, rest.find(' ')));
+        } else {
+          writer_meta(w, MetaKind::comment, text, target);
+        }
         break;
       case LineKind::comment:
         writer_meta(w, MetaKind::comment, text, target);

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/table/frame_columns.h"
+
 namespace vorn {
 
 namespace {
@@ -10,7 +12,8 @@ namespace {
 // Output is gathered and written in pieces of this size.
 constexpr size_t kFlushThreshold = 1 << 16;
 
-int select_columns(const ListingLayout& layout, bool original, ColumnId* columns) {
+int select_columns(const ListingLayout& layout, const TableWriter& w, ColumnId* columns) {
+  const bool original = w.original;
   int n = 0;
   columns[n++] = kColTargetKind;
   columns[n++] = kColTarget;
@@ -34,6 +37,11 @@ int select_columns(const ListingLayout& layout, bool original, ColumnId* columns
     columns[n++] = kColY;
   } else {
     columns[n++] = kColDist;
+  }
+  for (int i = 0; i < w.add_frame_count; ++i) {
+    ColumnId first = frame_first_column(w.add_frames[i]);
+    columns[n++] = first;
+    columns[n++] = static_cast<ColumnId>(first + 1);
   }
   return n;
 }
@@ -101,6 +109,15 @@ Cell record_cell(ColumnId id, const ListingRecord& rec, const TargetInfo& target
       return rec.has_distance ? number_cell(rec.x) : Cell{};
     case kColY:
       return rec.has_distance ? number_cell(rec.y) : Cell{};
+    case kColGlon:
+    case kColGlat:
+    case kColElon:
+    case kColElat:
+    case kColRaFk4:
+    case kColDecFk4:
+    case kColRaFk5:
+    case kColDecFk5:
+      return frame_cell(id, rec);
     case kColumnCount:
       break;
   }
@@ -120,15 +137,36 @@ void writer_begin(TableWriter& w, const ListingLayout& layout, long line_number)
   w.started = true;
   w.layout = layout;
   w.layout_line = line_number;
-  w.column_count = select_columns(layout, w.original, w.columns);
+  w.column_count = select_columns(layout, w, w.columns);
   w.degree_digits = degree_decimals(layout.style);
   if (w.format == TableFormat::votable) {
     votable_begin(w);
   } else {
-    // Metadata met before the first header leads the file, above the names.
+    // The epoch holds for every row, so it leads the file; then the metadata
+    // met before the first header, above the names.
+    if (!w.epoch.empty()) w.buffer += "#Epoch: " + w.epoch + "\n";
     for (const MetaLine& meta : w.held_meta) delimited_meta(w, meta);
     w.held_meta.clear();
     delimited_begin(w);
+  }
+}
+
+std::string column_description(ColumnId id, const std::string& epoch) {
+  std::string text = kColumns[id].description;
+  if (epoch.empty()) return text;
+  SkyFrame frame = SkyFrame::kIcrs;
+  switch (id) {
+    case kColRa:
+      return "Right ascension (ICRS) at epoch " + epoch;
+    case kColDec:
+      return "Declination (ICRS) at epoch " + epoch;
+    case kColEpoch:
+      return "Epoch of the position, Julian year: the epoch vorn was asked for";
+    case kColSigRa:
+    case kColSigDec:
+      return text + " at epoch " + epoch;
+    default:
+      return column_frame(id, &frame) ? text + " at epoch " + epoch : text;
   }
 }
 

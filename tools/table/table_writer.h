@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "astrometry/astrometry.h"
 #include "tools/table/columns.h"
 #include "tools/table/fixed.h"
 #include "tools/table/listing.h"
@@ -35,6 +36,9 @@ struct TableWriter {
   TableFormat format = TableFormat::csv;
   bool keep_meta = false;  // comment and summary lines are kept as metadata
   bool original = false;   // RA and Dec also in the notation vorn printed
+  SkyFrame add_frames[4] = {};  // frames of --add-frame, in the order given
+  int add_frame_count = 0;
+  std::string epoch;       // "J2016.000" of vorn's "#Epoch:" line; empty without one
   FILE* out = stdout;
 
   bool started = false;  // the columns are fixed and the table has begun
@@ -57,6 +61,10 @@ void writer_meta(TableWriter& w, MetaKind kind, std::string_view line, const Tar
 // Writes what is held and the document's end; returns 0, or -1 after a
 // message when the output could not be written.
 int writer_end(TableWriter& w);
+
+// The description of a column in a table whose positions are at `epoch`
+// (empty: each star's mean epoch).
+std::string column_description(ColumnId id, const std::string& epoch);
 
 // The cell of one column for a record of a target.
 Cell record_cell(ColumnId id, const ListingRecord& rec, const TargetInfo& target,

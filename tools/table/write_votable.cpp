@@ -4,6 +4,7 @@
 // that the rows can be written as they are read.
 #include <string>
 
+#include "tools/table/frame_columns.h"
 #include "tools/table/table_writer.h"
 #include "tools/table/xml_text.h"
 
@@ -23,10 +24,27 @@ void append_field(TableWriter& w, ColumnId id) {
   append_xml_attribute(out, "ucd", column.ucd);
   int decimals = (id == kColRa || id == kColDec) ? w.degree_digits : column.decimals;
   if (decimals > 0) append_xml_attribute(out, "precision", std::to_string(decimals));
-  if (id == kColRa || id == kColDec) append_xml_attribute(out, "ref", "icrs");
+  SkyFrame frame = SkyFrame::kIcrs;
+  if (id == kColRa || id == kColDec) {
+    append_xml_attribute(out, "ref", "icrs");
+  } else if (column_frame(id, &frame)) {
+    append_xml_attribute(out, "ref", sky_frame_name(frame));
+  }
   out += ">\n    <DESCRIPTION>";
-  append_xml_text(out, column.description);
+  append_xml_text(out, column_description(id, w.epoch));
   out += "</DESCRIPTION>\n   </FIELD>\n";
+}
+
+// One coordinate system per frame of the table; `epoch` is that of the
+// positions when vorn moved them, else absent (each star's mean epoch).
+void append_coosys(TableWriter& w, const char* id, const char* system, const char* equinox) {
+  std::string& out = w.buffer;
+  out += "  <COOSYS";
+  append_xml_attribute(out, "ID", id);
+  append_xml_attribute(out, "system", system);
+  if (equinox) append_xml_attribute(out, "equinox", equinox);
+  if (!w.epoch.empty()) append_xml_attribute(out, "epoch", w.epoch);
+  out += "/>\n";
 }
 
 }  // namespace
@@ -36,8 +54,27 @@ void votable_begin(TableWriter& w) {
   out +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<VOTABLE version=\"1.4\" xmlns=\"http://www.ivoa.net/xml/VOTable/v1.3\">\n"
-      " <RESOURCE type=\"results\">\n"
-      "  <COOSYS ID=\"icrs\" system=\"ICRS\"/>\n"
+      " <RESOURCE type=\"results\">\n";
+  append_coosys(w, "icrs", "ICRS", nullptr);
+  for (int i = 0; i < w.add_frame_count; ++i) {
+    switch (w.add_frames[i]) {
+      case SkyFrame::kFk4:
+        append_coosys(w, "fk4", "eq_FK4", "B1950");
+        break;
+      case SkyFrame::kFk5:
+        append_coosys(w, "fk5", "eq_FK5", "J2000");
+        break;
+      case SkyFrame::kGalactic:
+        append_coosys(w, "galactic", "galactic", nullptr);
+        break;
+      case SkyFrame::kEcliptic:
+        append_coosys(w, "ecliptic", "ecl_FK5", "J2000");
+        break;
+      case SkyFrame::kIcrs:
+        break;
+    }
+  }
+  out +=
       "  <TABLE name=\"vorn\">\n"
       "   <DESCRIPTION>VORN1 stars listed by vorn</DESCRIPTION>\n";
   for (int i = 0; i < w.column_count; ++i) append_field(w, w.columns[i]);
