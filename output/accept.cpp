@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "output/format.h"
 #include "output/result_list.h"
+#include "output/text_sink.h"
 #include "search/filter.h"
 
 namespace vorn {
@@ -32,6 +33,28 @@ int64_t key_value(char letter, StarRecord* rec) {
   }
 }
 
+// accept_record with the delivery fixed at compile time: kTextWriter writes
+// the line itself, as the text writer would, without the call through the
+// sink's pointer.
+template <bool kTextWriter>
+int accept(StarRecord* rec) {
+  const int verdict = filter_record_inline(rec);
+  if (verdict <= 0) return verdict;
+  counters.matches++;
+  if (sort_keys[0] != nullptr) return insert_result(*rec) < 0 ? -1 : 0;
+  // Unsorted: the first match beyond max_records stops the walk unprinted.
+  if (counters.kept >= settings.max_records) {
+    counters.truncated++;
+    return -1;
+  }
+  counters.kept++;
+  if constexpr (kTextWriter) {
+    return text_sink_record(bound_output->sink->user, *rec) < 0 ? run_fault(Status::kSinkStopped) : 0;
+  } else {
+    return deliver_record(*rec);
+  }
+}
+
 }  // namespace
 
 int64_t sort_key_of(StarRecord* rec) {
@@ -44,18 +67,11 @@ int compare_records(StarRecord* a, StarRecord* b) {
   return compare_sort_keys(key_a, sort_key_of(b));
 }
 
-int accept_record(StarRecord* rec) {
-  const int verdict = filter_record_inline(rec);
-  if (verdict <= 0) return verdict;
-  counters.matches++;
-  if (sort_keys[0] != nullptr) return insert_result(*rec) < 0 ? -1 : 0;
-  // Unsorted: the first match beyond max_records stops the walk unprinted.
-  if (counters.kept >= settings.max_records) {
-    counters.truncated++;
-    return -1;
-  }
-  counters.kept++;
-  return deliver_record(*rec);
+int accept_record(StarRecord* rec) { return accept<false>(rec); }
+
+RecordVisitor accept_visitor() {
+  const Sink* sink = bound_output->sink;
+  return sink != nullptr && sink->record == text_sink_record ? accept<true> : accept<false>;
 }
 
 int deliver_record(const StarRecord& rec) {

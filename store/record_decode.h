@@ -131,24 +131,33 @@ inline uint32_t ra_key_at(const uint8_t* p, int record_length) {
 // SPD inside the zone's band, RA key not below `previous_key`, the key of the
 // record before it in the chunk (0 for a chunk's first record). One branch
 // for the three, as the walk pays it on every record.
-inline bool record_in_place(uint32_t ra_key, uint32_t spd_offset, uint32_t previous_key) {
-  const uint32_t ra = static_cast<uint32_t>(store.ra_base) + ra_key;
+inline bool key_in_place(int32_t ra_base, uint32_t ra_key, uint32_t spd_offset, uint32_t previous_key) {
+  const uint32_t ra = static_cast<uint32_t>(ra_base) + ra_key;
   return (ra <= static_cast<uint32_t>(kLastRa)) & (spd_offset < static_cast<uint32_t>(kZoneHeight)) &
          (ra_key >= previous_key);
+}
+// key_in_place for the loaded chunk.
+inline bool record_in_place(uint32_t ra_key, uint32_t spd_offset, uint32_t previous_key) {
+  return key_in_place(store.ra_base, ra_key, spd_offset, previous_key);
 }
 
 // The index of the first record from `from` on that the walk refuses (an
 // escape code that indexes no table entry, or a record out of its place), or
 // the chunk's record count; the chunk's records are all held.
 inline int32_t first_bad_record(int32_t from) {
-  const int r = store.record_length;
+  // The loop runs over whole chunks: the store's fields that it needs are
+  // read once, before it, so that they stay in registers.
+  const StoreState& st = store;
+  const int r = st.record_length;
   const int skip = r - kRecordLength17;
-  const int32_t count = store.records_length / r;
-  const uint8_t* p = store.records + static_cast<int64_t>(from) * r;
+  const int32_t count = st.records_length / r;
+  const ChunkTables& tables = st.tables;
+  const int32_t ra_base = st.ra_base;
+  const uint8_t* p = st.records + static_cast<int64_t>(from) * r;
   uint32_t previous = from > 0 ? ra_key_at(p - r, r) : 0;
   for (int32_t i = from; i < count; ++i, p += r) {
     const uint32_t key = ra_key_at(p, r);
-    if (!record_decodes(p + skip, store.tables) || !record_in_place(key, packed::spd_offset(p + skip), previous)) {
+    if (!record_decodes(p + skip, tables) || !key_in_place(ra_base, key, packed::spd_offset(p + skip), previous)) {
       return i;
     }
     previous = key;
