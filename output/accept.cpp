@@ -8,6 +8,7 @@
 #include "output/format.h"
 #include "core/console.h"
 #include "output/result_list.h"
+#include "output/text_sink.h"
 #include "search/filter.h"
 
 namespace vorn {
@@ -34,19 +35,11 @@ int64_t key_value(char letter, StarRecord* rec) {
   }
 }
 
-}  // namespace
-
-int64_t sort_key_of(StarRecord* rec) {
-  const FieldEntry* key = sort_keys[0];
-  return key == nullptr ? 0 : key_value(key->letter, rec);
-}
-
-int compare_records(StarRecord* a, StarRecord* b) {
-  const int64_t key_a = sort_key_of(a);
-  return compare_sort_keys(key_a, sort_key_of(b));
-}
-
-int accept_record(StarRecord* rec) {
+// accept_record with the delivery fixed at compile time: kTextWriter writes
+// the line itself, as the text writer would, without the call through the
+// sink's pointer.
+template <bool kTextWriter>
+int accept(StarRecord* rec) {
   // At another epoch every test and column sees the star where it stands
   // then; a star whose motion cannot be computed is passed over, reported.
   if (settings.at_epoch && !may_reach_target(*rec)) return 0;
@@ -65,7 +58,30 @@ int accept_record(StarRecord* rec) {
     return -1;
   }
   counters.kept++;
-  return deliver_record(*rec);
+  if constexpr (kTextWriter) {
+    return text_sink_record(bound_output->sink->user, *rec) < 0 ? run_fault(Status::kSinkStopped) : 0;
+  } else {
+    return deliver_record(*rec);
+  }
+}
+
+}  // namespace
+
+int64_t sort_key_of(StarRecord* rec) {
+  const FieldEntry* key = sort_keys[0];
+  return key == nullptr ? 0 : key_value(key->letter, rec);
+}
+
+int compare_records(StarRecord* a, StarRecord* b) {
+  const int64_t key_a = sort_key_of(a);
+  return compare_sort_keys(key_a, sort_key_of(b));
+}
+
+int accept_record(StarRecord* rec) { return accept<false>(rec); }
+
+RecordVisitor accept_visitor() {
+  const Sink* sink = bound_output->sink;
+  return sink != nullptr && sink->record == text_sink_record ? accept<true> : accept<false>;
 }
 
 int deliver_record(const StarRecord& rec) {

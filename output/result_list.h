@@ -82,9 +82,17 @@ inline int compare_sort_keys(int64_t a, int64_t b) {
   if (diff < INT32_MIN) diff = INT32_MIN;
   return static_cast<int>(diff);
 }
+// A record visitor: 0 or more goes on, negative stops the walk.
+using RecordVisitor = int (*)(StarRecord* rec);
+
 // The visitor of every walk: filter, count, then print or file the record.
 // 0 goes on; negative stops the walk.
 int accept_record(StarRecord* rec);
+// The visitor for the walks of the current target: accept_record, or when
+// the bound sink is the text writer an equal visitor that writes each line
+// itself. Chosen once per walk, it spares every line of a long listing the
+// call through the sink's pointer and the tests around it.
+RecordVisitor accept_visitor();
 // Hands one accepted record, in its final place, to the bound sink: 0, or
 // -1 when the sink stops the target (the fault is then set).
 int deliver_record(const StarRecord& rec);

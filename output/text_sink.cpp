@@ -32,11 +32,6 @@ int begin(void* user, TargetKind kind, const char* text) {
   return out_failed() ? -1 : 0;
 }
 
-int record(void* user, const StarRecord& rec) {
-  write_record_line(rec, static_cast<TextWriter*>(user)->edit_flags);
-  return out_failed() ? -1 : 0;
-}
-
 int end(void*, const TargetSummary& s) {
   if (s.truncated) {
     out_printf("#+++Truncated to %d out of %ld matches (%ld tested)\n", s.max_records, static_cast<long>(s.matches),
@@ -55,7 +50,7 @@ Sink text_sink(TextWriter& writer) {
   Sink sink;
   sink.user = &writer;
   sink.target_begin = begin;
-  sink.record = record;
+  sink.record = text_sink_record;
   sink.target_end = end;
   sink.message = message;
   return sink;

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "core/console.h"
 #include "core/sink.h"
+#include "output/format.h"
 
 namespace vorn {
 
@@ -25,5 +27,13 @@ struct TextWriter {
 // returns -1 once standard output has failed (out_failed), which ends the
 // target; the front end then reports the failure (out_error_end).
 Sink text_sink(TextWriter& writer);
+
+// The writer's record event: one listing line. deliver_record calls it
+// directly when the bound sink is a text writer, which spares every line of
+// a long listing the call through the sink's pointer.
+inline int text_sink_record(void* user, const StarRecord& rec) {
+  write_record_line(rec, static_cast<const TextWriter*>(user)->edit_flags);
+  return out_failed() ? -1 : 0;
+}
 
 }  // namespace vorn

@@ -81,13 +81,14 @@ int32_t scan_records() {
   // the store counts them without decoding them.
   const FieldEntry& numbers = field_table[kRowI];
   const bool count_the_rest = numbers.active && settings.overrun_verdict == 0;
+  const RecordVisitor accept = accept_visitor();
   while (next_record(&rec) > 0) {
     if (signal_pending()) {
       run_fault(Status::kInterrupted);
       break;
     }
     ++count;
-    if (accept_record(&rec) < 0) break;
+    if (accept(&rec) < 0) break;
     if (count_the_rest && rec.number > numbers.max) {
       bool failed = false;
       count += skip_records_above(numbers.max, &failed);

@@ -183,7 +183,7 @@ int32_t traverse_zones(const MasRange* ra_window, const MasRange* spd_band, Reco
 int32_t search_window(const MasRange* ra_window, const MasRange* spd_band) {
   const FieldEntry& a_row = field_table[kRowA];
   const FieldEntry& d_row = field_table[kRowD];
-  if (!a_row.active && !d_row.active) return traverse_zones(ra_window, spd_band, accept_record);
+  if (!a_row.active && !d_row.active) return traverse_zones(ra_window, spd_band, accept_visitor());
 
   MasRange band = spd_band != nullptr ? *spd_band : MasRange{0, kSpdLimit};
   if (d_row.active) {
@@ -220,7 +220,7 @@ int32_t search_window(const MasRange* ra_window, const MasRange* spd_band) {
       if (limit_pieces[l].lo < 0) continue;
       MasRange piece = {std::max(window_pieces[w].lo, limit_pieces[l].lo),
                         std::min(window_pieces[w].hi, limit_pieces[l].hi)};
-      if (piece.lo <= piece.hi) total += traverse_zones(&piece, &band, accept_record);
+      if (piece.lo <= piece.hi) total += traverse_zones(&piece, &band, accept_visitor());
       if (run_faulted()) break;
     }
   }

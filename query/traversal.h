@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/record.h"
+#include "output/result_list.h"
 
 namespace vorn {
 
@@ -13,13 +14,10 @@ struct MasRange {
   int32_t hi;
 };
 
-// A record visitor: 0 or more goes on, negative stops the walk.
-using RecordVisitor = int (*)(StarRecord* rec);
-
 constexpr int kMaxSlices = 79;
 
 // Narrows the window by the active a and d rows and traverses each piece with
-// accept_record; both null for the whole sky. Returns the records tested.
+// the target's visitor (accept_visitor); both null for the whole sky. Returns the records tested.
 int32_t search_window(const MasRange* ra_window, const MasRange* spd_band);
 // Traverses one window (or, with both null, the whole catalogue from star 1),
 // offering records in the band to `accept` (print_record when null).

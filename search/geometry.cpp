@@ -39,15 +39,23 @@ double chord_of_angle(double angle_rad) { return 2.0 * std::sin(angle_rad / 2.0)
 
 double angle_of_chord(double chord) { return 2.0 * std::asin(chord / 2.0); }
 
-bool project(const Vec3& v, int32_t* x, int32_t* y) {
+bool plane_offsets(const Mat3& rotation, const Vec3& v, double x_scale, double y_scale, double* x, double* y) {
   Vec3 r;
-  rotate(geometry.rotation, v, &r);
+  rotate(rotation, v, &r);
   const double vc = r.v[0];
   if (!(vc > 0.0)) return false;
-  // Multiplied before dividing: the other order can move the truncated
-  // result by one mas.
-  *x = trunc_to_int32(field_table[kRowX].scale * r.v[1] / vc);
-  *y = trunc_to_int32(field_table[kRowY].scale * r.v[2] / vc);
+  // Multiplied before dividing: the other order can move a truncated
+  // result by one unit.
+  *x = x_scale * r.v[1] / vc;
+  *y = y_scale * r.v[2] / vc;
+  return true;
+}
+
+bool project(const Vec3& v, int32_t* x, int32_t* y) {
+  double px, py;
+  if (!plane_offsets(geometry.rotation, v, field_table[kRowX].scale, field_table[kRowY].scale, &px, &py)) return false;
+  *x = trunc_to_int32(px);
+  *y = trunc_to_int32(py);
   return true;
 }
 

@@ -51,6 +51,12 @@ double chord_of_angle(double angle_rad);
 double angle_of_chord(double chord);
 
 // The gnomonic projection of the unit vector v on the plane touching the
+// sphere at the centre of `rotation` (see center_rotation): the plane's
+// coordinates towards East and North, each multiplied by its scale (per
+// radian at the centre). Returns false and leaves x and y alone when v does
+// not lie on the centre's side of the sphere.
+bool plane_offsets(const Mat3& rotation, const Vec3& v, double x_scale, double y_scale, double* x, double* y);
+// The gnomonic projection of the unit vector v on the plane touching the
 // sphere at the target centre (geometry.rotation), in mas as measured at the
 // centre: x towards East, y towards North, truncated toward zero. Returns
 // false and leaves x and y alone when v does not lie on the centre's side of

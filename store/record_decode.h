@@ -131,10 +131,14 @@ inline uint32_t ra_key_at(const uint8_t* p, int record_length) {
 // SPD inside the zone's band, RA key not below `previous_key`, the key of the
 // record before it in the chunk (0 for a chunk's first record). One branch
 // for the three, as the walk pays it on every record.
-inline bool record_in_place(uint32_t ra_key, uint32_t spd_offset, uint32_t previous_key) {
-  const uint32_t ra = static_cast<uint32_t>(store.ra_base) + ra_key;
+inline bool key_in_place(int32_t ra_base, uint32_t ra_key, uint32_t spd_offset, uint32_t previous_key) {
+  const uint32_t ra = static_cast<uint32_t>(ra_base) + ra_key;
   return (ra <= static_cast<uint32_t>(kLastRa)) & (spd_offset < static_cast<uint32_t>(kZoneHeight)) &
          (ra_key >= previous_key);
+}
+// key_in_place for the loaded chunk.
+inline bool record_in_place(uint32_t ra_key, uint32_t spd_offset, uint32_t previous_key) {
+  return key_in_place(store.ra_base, ra_key, spd_offset, previous_key);
 }
 
 // Reports the record at byte offset `at` of the loaded chunk that is not in

@@ -1,6 +1,4 @@
 // Positioning the store by star number and by right ascension.
-#include <climits>
-
 #include "core/console.h"
 #include "store/store_internal.h"
 
@@ -8,9 +6,6 @@ namespace vorn {
 
 namespace {
 
-// Each chunk before a star's own adds its header and side tables in front of
-// the star's record; the guess allows two records' worth per chunk.
-constexpr int kAllowanceRecordsPerChunk = 2;
 // The records read after a star's own by the first read after a positioning
 // by number: the next star, which ends a number target.
 constexpr int kRecordsAfterNumberSeek = 1;
@@ -23,13 +18,8 @@ bool loaded_chunk_holds(int32_t n) {
 // lie if the zone held nothing but records, then corrected by one step.
 // Leaves that chunk loaded, or another one when the guess missed.
 ChunkLoad guess_chunk(int32_t n, int zone_index) {
-  const int32_t* index = store.header.chunk_offsets;
-  int r = store.record_length;
-  int64_t e = index[0] + static_cast<int64_t>(n - zone_start[zone_index]) * r;
-  if (e > INT32_MAX) return kChunkAbsent;
-  int k = search_ints(index, kIndexEntries, static_cast<int32_t>(e));
-  if (k < 0 || k >= kIndexEntries - 1) return kChunkAbsent;
-  if (index[k + 1] - e < static_cast<int64_t>(kAllowanceRecordsPerChunk) * r * k) ++k;
+  int k = guess_number_slot(store.header.chunk_offsets, int64_t{n} - zone_start[zone_index]);
+  if (k < 0) return kChunkAbsent;
   ChunkLoad got = load_chunk(k, kReadTables);
   if (got != kChunkLoaded) return got;
   if (n > store.last_number) got = load_chunk(k + 1, kReadTables);

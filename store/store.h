@@ -223,6 +223,14 @@ uint32_t read_be32(const uint8_t* p);
 
 // Positions the store on star n; next_record then yields it first.
 int seek_number(int32_t n);
+// The chunk slot where seek_number first looks for the star m places after
+// the first star of a 17-byte zone with this chunk index: where its record
+// would lie if the zone held nothing but records, moved on by one slot when
+// that lies within the allowance for the chunks in front. The star is in
+// that slot or, when its number lies past the slot's last one, in the next;
+// the zone writer lays out every zone so that this holds. -1 when the guess
+// falls outside the index.
+int guess_number_slot(const int32_t* chunk_offsets, int64_t m);
 // Inside the open zone: positions on the first record of ra's chunk whose RA
 // is >= ra. Returns its star number, or -1.
 int32_t seek_ra(int32_t ra);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "search/geometry.h"
 #include "tools/chart/center_text.h"
 #include "tools/table/listing.h"
 #include "tools/table/listing_reader.h"
@@ -14,7 +15,6 @@ namespace vorn {
 namespace {
 
 constexpr int kStatusInput = 2;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kArcsecPerRadian = 206264.80624709636;
 
 int data_error(long line_number, const char* what) {
@@ -56,14 +56,7 @@ void read_truncation(std::string_view text, ChartData* data) {
 }  // namespace
 
 bool project_tangent(double ra0, double dec0, double ra, double dec, double* x, double* y) {
-  double a0 = ra0 * kRadiansPerDegree, d0 = dec0 * kRadiansPerDegree;
-  double a = ra * kRadiansPerDegree, d = dec * kRadiansPerDegree;
-  double cos_c = std::sin(d0) * std::sin(d) + std::cos(d0) * std::cos(d) * std::cos(a - a0);
-  if (!(cos_c > 0.0)) return false;
-  *x = kArcsecPerRadian * std::cos(d) * std::sin(a - a0) / cos_c;
-  *y = kArcsecPerRadian *
-       (std::cos(d0) * std::sin(d) - std::sin(d0) * std::cos(d) * std::cos(a - a0)) / cos_c;
-  return true;
+  return plane_offsets(center_rotation(ra0, dec0), unit_vector(ra, dec), kArcsecPerRadian, kArcsecPerRadian, x, y);
 }
 
 int read_chart_data(std::istream& in, long target, ChartData* data) {

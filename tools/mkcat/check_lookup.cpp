@@ -16,8 +16,6 @@
 // of each chunk only. Real seeks at the same stars then confirm with the
 // store's own code that each one is found in its chunk: two seeks per chunk
 // instead of one per star.
-#include <climits>
-
 #include "store/store.h"
 #include "tools/mkcat/check_internal.h"
 
@@ -25,9 +23,6 @@ namespace vorn {
 
 namespace {
 
-// The guess allows two records' worth of header, tables and filler for
-// every chunk in front of the star's own.
-constexpr int64_t kAllowancePerChunk = 2 * kRecordLength17;
 // Slots the correction can reach: 0..78, one past the last entry as well.
 constexpr int kReachableSlots = kIndexEntries + 1;
 
@@ -42,13 +37,8 @@ struct SlotNumbers {
 // Whether the guess and its one-step correction, without the bisection,
 // leave star n in its own chunk of the open 17-byte zone.
 bool guess_finds(int32_t n, int zone, const SlotNumbers& s) {
-  const int32_t* index = store.header.chunk_offsets;
-  int64_t e = index[0] + static_cast<int64_t>(n - zone_start[zone - 1]) * kRecordLength17;
-  if (e > INT32_MAX) return false;
-  int k = search_ints(index, kIndexEntries, static_cast<int32_t>(e));
-  if (k < 0 || k >= kIndexEntries - 1) return false;
-  if (index[k + 1] - e < kAllowancePerChunk * k) ++k;
-  if (!s.filled[k]) return false;
+  int k = guess_number_slot(store.header.chunk_offsets, int64_t{n} - zone_start[zone - 1]);
+  if (k < 0 || !s.filled[k]) return false;
   if (n > s.last[k]) {
     ++k;
     if (!s.filled[k]) return false;

@@ -163,12 +163,8 @@ bool lookup_finds_every_star(const ZoneLayout& layout) {
   for (const ChunkPlan& c : layout.chunks) {
     for (size_t q = 0; q < c.count; ++q) {
       int64_t m = static_cast<int64_t>(c.first + q);
-      int64_t e = index[0] + m * kRecordLength17;
-      const int32_t* past = std::upper_bound(index, index + kIndexEntries, e);
-      int k = static_cast<int>(past - index) - 1;   // the last entry at or below e
-      if (k < 0 || k >= kIndexEntries - 1) return false;
-      if (index[k + 1] - e < int64_t{kAllowancePerChunk} * k) ++k;
-      if (k > kLastLookupSlot || count[k] == 0) return false;
+      int k = guess_number_slot(index, m);
+      if (k < 0 || k > kLastLookupSlot || count[k] == 0) return false;
       if (m >= first[k] + count[k]) {
         ++k;
         if (k > kLastLookupSlot || count[k] == 0) return false;
