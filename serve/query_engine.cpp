@@ -1,6 +1,6 @@
 // The engine in process: each worker owns two engine contexts, one kept
 // for plain targets (cones, stars, ranges, zones), whose settings differ
-// between requests only in the radius and the record limit, so its open
+// between requests only in the radius, the record limit and the epoch, so its open
 // zones and caches serve request after request; and one for the page's
 // queries with limits, boxes and sorting, put back to its start state
 // before each such query.
