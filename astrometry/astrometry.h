@@ -52,6 +52,11 @@ constexpr int32_t kEpochMax = 9999999;  // J9999.999: keeps the epoch column 8 w
 // lies outside kEpochMin..kEpochMax; the caller reports it.
 int parse_epoch(const char* text, int32_t* epoch_milliyear);
 
+// A Julian year as a number, rounded to the nearest 0.001 as parse_epoch
+// rounds it. Returns 0, or -1 when it is not finite or lies outside
+// kEpochMin..kEpochMax.
+int epoch_from_year(double year, int32_t* epoch_milliyear);
+
 // The position at Julian epoch `to_year` of a star at (ra, dec) at Julian
 // epoch `from_year` with proper motions (pm_ra_cosdec, pm_dec) in mas/yr:
 // rigorous space motion along a straight line in space, with zero parallax

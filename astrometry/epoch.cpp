@@ -36,9 +36,15 @@ int parse_epoch(const char* text, int32_t* epoch_milliyear) {
   if (digits == 0) return -1;
   errno = 0;
   double year = std::strtod(p, nullptr);
-  if (errno != 0 || !(year * 1000.0 <= kEpochMax + 0.5)) return -1;
-  *epoch_milliyear = static_cast<int32_t>(std::floor(year * 1000.0 + 0.5));
-  if (*epoch_milliyear > kEpochMax) return -1;
+  if (errno != 0) return -1;
+  return epoch_from_year(year, epoch_milliyear);
+}
+
+int epoch_from_year(double year, int32_t* epoch_milliyear) {
+  if (!(year * 1000.0 >= kEpochMin - 0.5 && year * 1000.0 <= kEpochMax + 0.5)) return -1;
+  const int32_t milliyear = static_cast<int32_t>(std::floor(year * 1000.0 + 0.5));
+  if (milliyear < kEpochMin || milliyear > kEpochMax) return -1;
+  *epoch_milliyear = milliyear;
   return 0;
 }
 

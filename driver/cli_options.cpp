@@ -16,6 +16,7 @@
 #include "core/record.h"
 #include "core/settings.h"
 #include "output/format.h"
+#include "query/engine_binding.h"
 #include "core/console.h"
 #include "core/run_state.h"
 
@@ -278,8 +279,7 @@ int set_epoch(const char*, const char* value, ArgCursor&, CommandLine&) {
     err_printf("****Unreadable epoch '%s': a Julian year such as 2016.0 or J2016.0\n%s", value, kUsageText);
     return kExitOptionError;
   }
-  settings.at_epoch = true;
-  settings.epoch = epoch;
+  set_bound_epoch(true, epoch);
   return kRunGoesOn;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "astrometry/astrometry.h"
 #include "core/convert.h"
 #include "query/engine_binding.h"
 
@@ -141,6 +142,19 @@ void engine_set_number_stop(Engine& engine, bool on) {
   // The filter's verdict on a number above the range; a negative one stops
   // the walk.
   settings.overrun_verdict = on ? -1 : 0;
+}
+
+void set_bound_epoch(bool on, int32_t epoch_milliyear) {
+  settings.at_epoch = on;
+  settings.epoch = on ? epoch_milliyear : 0;
+}
+
+int engine_set_epoch(Engine& engine, bool on, double julian_year) {
+  int32_t epoch = 0;
+  if (on && epoch_from_year(julian_year, &epoch) != 0) return -1;
+  Bound bound(engine);
+  set_bound_epoch(on, epoch);
+  return 0;
 }
 
 void engine_set_verbose(Engine& engine, bool on) {

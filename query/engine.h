@@ -92,6 +92,12 @@ void engine_set_zone_only(Engine& engine, bool on);
 // range as tested, as number targets read from the input do. For number
 // targets only: the stop would cut short a walk whose numbers do not rise.
 void engine_set_number_stop(Engine& engine, bool on);
+// Every star answered at Julian year `julian_year` (like --epoch: positions
+// and their errors moved, the search widened by the stars' motions) when
+// `on`; off (the default), at each star's mean epoch. The year is rounded to
+// 0.001 as --epoch reads it. -1 when `on` and the year lies outside
+// J0.000..J9999.999 (the setting is then unchanged).
+int engine_set_epoch(Engine& engine, bool on, double julian_year);
 // The settings as they stand (core/settings.h), for reading only.
 const RunSettings& engine_settings(const Engine& engine);
 

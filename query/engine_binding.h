@@ -34,6 +34,10 @@ struct EngineBinding {
 EngineBinding bind_engine(Engine& engine);
 void unbind_engine(const EngineBinding& previous);
 
+// engine_set_epoch on the bound engine, the epoch already read (0.001
+// Julian year, kEpochMin..kEpochMax): the command line's --epoch sets it so.
+void set_bound_epoch(bool on, int32_t epoch_milliyear);
+
 // run_target with the engine already bound and the sink already installed.
 Status run_bound_target(const Target& target, const Sink& sink, TargetSummary* summary);
 

@@ -55,8 +55,8 @@ void error_reply(Endpoint endpoint, AnswerFormat format, int http_status, std::s
   }
 }
 
-int read_request(Endpoint endpoint, const ParamList& params, const RequestLimits& limits, ServeRequest* rq,
-                 std::string* error) {
+int read_request_in_frame(Endpoint endpoint, const ParamList& params, const RequestLimits& limits,
+                          ServeRequest* rq, std::string* error) {
   switch (endpoint) {
     case Endpoint::scs: return read_cone_request(params, limits, rq, error);
     case Endpoint::cone:
@@ -73,6 +73,14 @@ int read_request(Endpoint endpoint, const ParamList& params, const RequestLimits
     case Endpoint::zone: return read_zone_request(params, limits, rq, error);
     default: return -1;
   }
+}
+
+// A request with its centre in ICRS, whatever FRAME it was given in.
+int read_request(Endpoint endpoint, const ParamList& params, const RequestLimits& limits, ServeRequest* rq,
+                 std::string* error) {
+  if (read_request_in_frame(endpoint, params, limits, rq, error) != 0) return -1;
+  centre_to_icrs(rq);
+  return 0;
 }
 
 }  // namespace

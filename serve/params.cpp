@@ -274,21 +274,32 @@ int read_common(const ParamList& params, const RequestLimits& limits, ServeReque
       return -1;
     }
   }
-  // Positions are served in ICRS at each star's mean epoch; a request for
-  // another frame or epoch is refused rather than answered in the wrong one.
+  // A frame or an epoch that cannot be read is refused rather than answered
+  // in the wrong one.
   if (const std::string* frame = find_param(params, "FRAME")) {
-    std::string f(trim(*frame));
-    to_upper(&f);
-    if (f != "ICRS") {
-      *error = "FRAME: only ICRS is served";
+    const std::string f(trim(*frame));
+    if (parse_sky_frame(f.c_str(), &rq->frame) != 0) {
+      *error = "FRAME must be ICRS, FK5, FK4, GALACTIC or ECLIPTIC";
       return -1;
     }
   }
-  if (find_param(params, "EPOCH") != nullptr) {
-    *error = "EPOCH: positions are served at each star's mean epoch only";
-    return -1;
+  if (const std::string* epoch = find_param(params, "EPOCH")) {
+    const std::string t(trim(*epoch));
+    if (parse_epoch(t.c_str(), &rq->epoch) != 0) {
+      *error = "EPOCH must be a Julian year 0 to 9999.999, such as 2016.0 or J2016.0";
+      return -1;
+    }
+    rq->at_epoch = true;
   }
   return 0;
+}
+
+void centre_to_icrs(ServeRequest* rq) {
+  if (rq->frame == SkyFrame::kIcrs) return;
+  if (rq->kind == RequestKind::cone || rq->kind == RequestKind::box) {
+    frame_to_icrs(rq->frame, rq->ra_deg, rq->dec_deg, &rq->ra_deg, &rq->dec_deg);
+  }
+  rq->frame = SkyFrame::kIcrs;
 }
 
 int read_cone_request(const ParamList& params, const RequestLimits& limits, ServeRequest* rq,

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "astrometry/astrometry.h"
+
 namespace vorn {
 
 // One name=value pair, percent-decoded; the name in upper case, since the
@@ -47,8 +49,11 @@ enum class RequestKind { cone, box, number, zone };
 // A checked request, ready for the engine.
 struct ServeRequest {
   RequestKind kind = RequestKind::cone;
-  double ra_deg = 0.0;   // centre, ICRS degrees, 0 <= ra < 360
+  double ra_deg = 0.0;   // centre, degrees of `frame`, 0 <= ra < 360
   double dec_deg = 0.0;  // -90..90
+  SkyFrame frame = SkyFrame::kIcrs;  // FRAME: the centre's frame until centre_to_icrs
+  bool at_epoch = false;             // EPOCH given: positions at `epoch`
+  int32_t epoch = 0;                 // 0.001 Julian year, as --epoch reads it
   double radius_deg = 0.0;             // cone; 0 asks for the columns only
   double box_w_deg = 0.0, box_h_deg = 0.0;  // box: full sides
   int32_t first = 0, last = 0;         // number range, inclusive
@@ -72,8 +77,9 @@ int parse_decimal(std::string_view text, double* value);
 // Reads a decimal integer within [lo, hi]; 0 or -1.
 int parse_integer(std::string_view text, int64_t lo, int64_t hi, int64_t* value);
 
-// The parameters every endpoint shares: VERB, MAXREC, FORMAT, and the
-// refusal of EPOCH and FRAME values the server cannot honour.
+// The parameters every endpoint shares: VERB, MAXREC, FORMAT, FRAME (a
+// frame name as --frame reads it, in any case) and EPOCH (a Julian year as
+// --epoch reads it); a value they cannot read is refused.
 int read_common(const ParamList& params, const RequestLimits& limits, ServeRequest* rq,
                 std::string* error);
 
@@ -91,6 +97,10 @@ int read_zone_request(const ParamList& params, const RequestLimits& limits, Serv
 // MAGMAX and SORT.
 int read_page_request(const ParamList& params, const RequestLimits& limits, ServeRequest* rq,
                       std::string* error);
+
+// Turns the centre of a cone or box request from its FRAME into ICRS, as
+// --frame turns centres; the frame is ICRS afterwards.
+void centre_to_icrs(ServeRequest* rq);
 
 // Characters a POS text may hold: digits, signs, points, blanks, commas,
 // colons and the letters h m s d. Anything else is refused before the

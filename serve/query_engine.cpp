@@ -1,6 +1,6 @@
 // The engine in process: each worker owns two engine contexts, one kept
 // for plain targets (cones, stars, ranges, zones), whose settings differ
-// between requests only in the radius and the record limit, so its open
+// between requests only in the radius, the record limit and the epoch, so its open
 // zones and caches serve request after request; and one for the page's
 // queries with limits, boxes and sorting, put back to its start state
 // before each such query.
@@ -118,6 +118,9 @@ int run_query(QueryWorker* w, const ServeRequest& rq, QueryAnswer* answer) {
   }
   if (rq.kind == RequestKind::cone) vorn::engine_set_radius(*e, 0.0, rq.radius_deg);
   vorn::engine_set_max_records(*e, rq.max_records);
+  // The plain context keeps its settings between requests: the epoch is set
+  // for every one. A value read by parse_epoch is always in range.
+  vorn::engine_set_epoch(*e, rq.at_epoch, rq.epoch / 1000.0);
   w->answer = answer;
   w->message.clear();
   w->timed_out = false;

@@ -16,6 +16,7 @@
 #include "python/src/collector.h"
 #include "python/src/run_settings.h"
 #include "python/src/whole_stream.h"
+#include "astrometry/astrometry.h"
 #include "query/engine.h"
 
 namespace py = pybind11;
@@ -228,9 +229,35 @@ PYBIND11_MODULE(_vorn, m) {
       .def_property(
           "kind", [](const CallSettings& s) { return static_cast<int>(s.kind); },
           [](CallSettings& s, int kind) { s.kind = static_cast<TargetKind>(kind); })
+      .def_readwrite("at_epoch", &CallSettings::at_epoch)
+      .def_readwrite("epoch_year", &CallSettings::epoch_year)
       .def("add_limit", [](CallSettings& s, char letter, double lo, double hi) {
         s.limits.push_back(FieldLimit{letter, lo, hi});
       });
+
+  // A Julian epoch as --epoch reads it ("2016", "J2016.5"): the year rounded
+  // to 0.001, or None.
+  m.def("parse_epoch", [](const std::string& text) -> py::object {
+    int32_t milliyear = 0;
+    if (parse_epoch(text.c_str(), &milliyear) != 0) return py::none();
+    return py::float_(milliyear / 1000.0);
+  });
+  // Whether --frame reads this name.
+  m.def("is_frame", [](const std::string& name) {
+    SkyFrame frame = SkyFrame::kIcrs;
+    return parse_sky_frame(name.c_str(), &frame) == 0;
+  });
+  // Centres given in a frame (degrees), turned into ICRS as --frame turns them.
+  m.def("to_icrs", [](const std::string& name, const DoubleArray& lon, const DoubleArray& lat) {
+    SkyFrame frame = SkyFrame::kIcrs;
+    if (parse_sky_frame(name.c_str(), &frame) != 0) throw py::value_error("unknown frame " + name);
+    const auto n = static_cast<size_t>(lon.size());
+    if (static_cast<size_t>(lat.size()) != n) throw py::value_error("lon and lat differ in length");
+    std::vector<double> ra(n);
+    std::vector<double> dec(n);
+    for (size_t i = 0; i < n; ++i) frame_to_icrs(frame, lon.at(i), lat.at(i), &ra[i], &dec[i]);
+    return py::make_tuple(to_array(std::move(ra)), to_array(std::move(dec)));
+  });
 
   py::class_<CatalogueHandle>(m, "Engine")
       .def(py::init<std::string>())

@@ -24,6 +24,10 @@ int apply_settings(Engine& engine, const CallSettings& s, std::string* error) {
     return -1;
   }
   engine_set_max_records(engine, s.max_records);
+  if (engine_set_epoch(engine, s.at_epoch, s.epoch_year) != 0) {
+    *error = "epoch " + std::to_string(s.epoch_year) + " lies outside J0..J9999.999";
+    return -1;
+  }
   return 0;
 }
 

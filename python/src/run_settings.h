@@ -31,12 +31,16 @@ struct CallSettings {
   // zone only, a number target stops after its range (neither may hold for
   // the other kinds: a number walk crosses zones, a cone's numbers do not rise).
   TargetKind kind = TargetKind::kCenter;
+  // Positions at Julian year `epoch_year` (as --epoch) when at_epoch is set.
+  bool at_epoch = false;
+  double epoch_year = 0.0;
   bool operator==(const CallSettings&) const = default;
 };
 
 // Puts the context back to its defaults and applies `s`: x and y are always
 // wanted, so that every centre answer carries its offsets. Returns 0, or -1
-// with `error` saying which limit letter or sort key the engine refused.
+// with `error` saying which limit letter, sort key or epoch the engine
+// refused.
 int apply_settings(Engine& engine, const CallSettings& s, std::string* error);
 
 }  // namespace vorn::python

@@ -80,22 +80,46 @@ def _is_coordinate(value):
     return hasattr(value, "icrs") and hasattr(value, "frame")
 
 
-def check_frame(frame, epoch):
-    """Centres are searched in ICRS at each star's mean epoch."""
-    if frame is not None and str(frame).lower() != "icrs":
-        raise ValueError(
-            f"frame {frame!r}: this build searches ICRS centres only; pass an astropy SkyCoord "
-            "in any frame, which is turned into ICRS before the search")
-    if epoch is not None:
-        raise ValueError(
-            f"epoch {epoch!r}: this build gives positions at each star's mean epoch only")
+FRAMES = ("icrs", "fk5", "fk4", "galactic", "ecliptic")
 
 
-def _coordinate_parts(ra, dec):
+def frame_name(frame):
+    """The frame centres are given in, as --frame names it (None: ICRS)."""
+    if frame is None:
+        return "icrs"
+    if not isinstance(frame, str) or not _vorn.is_frame(frame):
+        raise ValueError(f"frame {frame!r}: one of {', '.join(FRAMES)}")
+    return frame.lower()
+
+
+def epoch_year(epoch):
+    """The Julian year of `epoch` (a number, a text such as "J2016.5", or an
+    astropy Time), or None for each star's mean epoch."""
+    if epoch is None:
+        return None
+    if hasattr(epoch, "jyear"):
+        epoch = epoch.jyear
+    if isinstance(epoch, str):
+        year = _vorn.parse_epoch(epoch.strip())
+    elif isinstance(epoch, bool):
+        year = None
+    else:
+        try:
+            year = float(epoch)
+        except (TypeError, ValueError):
+            year = None
+    if year is None or not 0.0 <= year <= 9999.999:
+        raise ValueError(f"epoch {epoch!r}: a Julian year 0..9999.999 such as 2016.0 or 'J2016.0'")
+    return year
+
+
+def _coordinate_parts(ra, dec, frame):
     """(ra, dec) from two angles or arrays, or from one SkyCoord turned into ICRS."""
     if _is_coordinate(ra):
         if dec is not None:
             raise ValueError("give either a SkyCoord or ra and dec, not both")
+        if frame != "icrs":
+            raise ValueError(f"frame {frame!r}: a SkyCoord carries its own frame")
         icrs = ra.icrs
         return icrs.ra, icrs.dec
     if dec is None:
@@ -103,18 +127,24 @@ def _coordinate_parts(ra, dec):
     return ra, dec
 
 
-def centre(ra, dec):
-    """(ra, dec) in ICRS degrees of one centre."""
-    ra, dec = _coordinate_parts(ra, dec)
-    return degrees(ra, "ra"), degrees(dec, "dec")
+def centre(ra, dec, frame="icrs"):
+    """(ra, dec) in ICRS degrees of one centre given in `frame`."""
+    ra, dec = _coordinate_parts(ra, dec, frame)
+    ra_deg, dec_deg = degrees(ra, "ra"), degrees(dec, "dec")
+    if frame != "icrs":
+        ra_arr, dec_arr = _vorn.to_icrs(frame, [ra_deg], [dec_deg])
+        ra_deg, dec_deg = float(ra_arr[0]), float(dec_arr[0])
+    return ra_deg, dec_deg
 
 
-def centres(ra, dec):
-    """Arrays of ICRS degrees of many centres."""
-    ra, dec = _coordinate_parts(ra, dec)
+def centres(ra, dec, frame="icrs"):
+    """Arrays of ICRS degrees of many centres given in `frame`."""
+    ra, dec = _coordinate_parts(ra, dec, frame)
     ra_deg, dec_deg = degree_array(ra, "ra"), degree_array(dec, "dec")
     if ra_deg.shape != dec_deg.shape:
         raise ValueError(f"ra and dec differ in length ({ra_deg.size} and {dec_deg.size})")
+    if frame != "icrs":
+        ra_deg, dec_deg = _vorn.to_icrs(frame, ra_deg, dec_deg)
     return ra_deg, dec_deg
 
 
@@ -247,8 +277,12 @@ def _max_records(n, default):
     return int(n)
 
 
-def settings(kind, *, radius=None, box=None, limits=None, sort=None, max_records=None, default_max=100):
+def settings(kind, *, radius=None, box=None, limits=None, sort=None, max_records=None, default_max=100,
+             epoch=None):
     s = _vorn.Settings()
+    year = epoch_year(epoch)
+    if year is not None:
+        s.at_epoch, s.epoch_year = True, year
     if radius is not None:
         s.radius_lo, s.radius_hi = _radius(radius)
     if box is not None:

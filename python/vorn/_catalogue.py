@@ -99,10 +99,9 @@ class Catalogue:
         one SkyCoord. `limits` maps column names (or field letters) to
         (min, max) in the columns' units; `sort` names a column, "-" before it
         for descending order; at most `max_records` rows (default 100)."""
-        args.check_frame(frame, epoch)
-        ra_deg, dec_deg = args.centre(ra, dec)
+        ra_deg, dec_deg = args.centre(ra, dec, args.frame_name(frame))
         s = args.settings(_vorn.KIND_CENTER, radius=radius, box=box, limits=limits, sort=sort,
-                          max_records=max_records)
+                          max_records=max_records, epoch=epoch)
         meta = {"kind": "center", "target": (ra_deg, dec_deg)}
         run = lambda s: self._engine.centres(s, [ra_deg], [dec_deg])  # noqa: E731
         return self._run(run, s, False, True, meta)
@@ -112,46 +111,45 @@ class Catalogue:
         """One cone per centre (arrays of ra and dec, or a SkyCoord array),
         all answers in one table whose `target` column is the index of the
         centre; meta holds per-centre arrays of matches, tested and truncated."""
-        args.check_frame(frame, epoch)
-        ra_deg, dec_deg = args.centres(ra, dec)
+        ra_deg, dec_deg = args.centres(ra, dec, args.frame_name(frame))
         s = args.settings(_vorn.KIND_CENTER, radius=radius, box=box, limits=limits, sort=sort,
-                          max_records=max_records)
+                          max_records=max_records, epoch=epoch)
         meta = {"kind": "center", "targets": len(ra_deg)}
         return self._run(lambda s: self._engine.centres(s, ra_deg, dec_deg), s, True, True, meta)
 
     def star(self, number, *, limits=None, frame="icrs", epoch=None):
         """The star of this catalogue number (an empty table if there is none)."""
-        args.check_frame(frame, epoch)
+        args.frame_name(frame)
         n = args.star_number(number)
-        s = args.settings(_vorn.KIND_NUMBER, limits=limits)
+        s = args.settings(_vorn.KIND_NUMBER, limits=limits, epoch=epoch)
         meta = {"kind": "number", "target": n}
         return self._run(lambda s: self._engine.numbers(s, [n], [n]), s, False, False, meta)
 
     def stars(self, numbers, *, limits=None, frame="icrs", epoch=None):
         """The stars of an array of numbers, in that order; `target` is the
         index of the number each row answers."""
-        args.check_frame(frame, epoch)
+        args.frame_name(frame)
         n = args.star_numbers(numbers)
-        s = args.settings(_vorn.KIND_NUMBER, limits=limits)
+        s = args.settings(_vorn.KIND_NUMBER, limits=limits, epoch=epoch)
         meta = {"kind": "number", "targets": len(n)}
         return self._run(lambda s: self._engine.numbers(s, n, n), s, True, False, meta)
 
     def range(self, first, last, *, limits=None, sort=None, max_records=None, frame="icrs", epoch=None):
         """The stars numbered first..last."""
-        args.check_frame(frame, epoch)
+        args.frame_name(frame)
         a, b = args.star_number(first, "first"), args.star_number(last, "last")
         if a > b:
             raise ValueError(f"range: first {a} is above last {b}")
-        s = args.settings(_vorn.KIND_RANGE, limits=limits, sort=sort, max_records=max_records)
+        s = args.settings(_vorn.KIND_RANGE, limits=limits, sort=sort, max_records=max_records, epoch=epoch)
         meta = {"kind": "range", "target": (a, b)}
         return self._run(lambda s: self._engine.numbers(s, [a], [b]), s, False, False, meta)
 
     def zone(self, z, *, limits=None, sort=None, max_records=None, frame="icrs", epoch=None):
         """The stars of zone file z (1..169), south polar distance
         (z-1)/2 to z/2 degrees."""
-        args.check_frame(frame, epoch)
+        args.frame_name(frame)
         z = args.zone_number(z)
-        s = args.settings(_vorn.KIND_ZONE, limits=limits, sort=sort, max_records=max_records)
+        s = args.settings(_vorn.KIND_ZONE, limits=limits, sort=sort, max_records=max_records, epoch=epoch)
         meta = {"kind": "zone", "target": z}
         return self._run(lambda s: self._engine.zone(s, z), s, False, False, meta)
 
@@ -159,11 +157,11 @@ class Catalogue:
         """The whole catalogue as a generator of tables of at most `rows` rows
         each, in star-number order (or sorted). The last table's meta holds
         the figures of the whole walk (matches, tested, truncated)."""
-        args.check_frame(frame, epoch)
+        args.frame_name(frame)
         if isinstance(rows, bool) or not isinstance(rows, int) or rows < 1:
             raise ValueError(f"rows: {rows!r} is not a positive count")
         s = args.settings(_vorn.KIND_WHOLE, limits=limits, sort=sort, max_records=max_records,
-                          default_max=WHOLE_SKY_MAX_RECORDS)
+                          default_max=WHOLE_SKY_MAX_RECORDS, epoch=epoch)
         return self._walk_whole(s, rows)
 
     def _walk_whole(self, s, rows):

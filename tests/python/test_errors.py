@@ -7,6 +7,7 @@ import shutil
 import numpy as np
 import pytest
 from astropy import units as u
+from astropy.coordinates import SkyCoord
 
 import vorn
 
@@ -28,8 +29,14 @@ BAD_CALLS = [
     ("empty sort", lambda c: c.cone(80.0, -70.0, sort="-")),
     ("no records", lambda c: c.cone(80.0, -70.0, max_records=0)),
     ("records not whole", lambda c: c.cone(80.0, -70.0, max_records=2.5)),
-    ("frame other than icrs", lambda c: c.cone(80.0, -70.0, frame="galactic")),
-    ("epoch", lambda c: c.cone(80.0, -70.0, epoch=2016.0)),
+    ("unknown frame", lambda c: c.cone(80.0, -70.0, frame="supergalactic")),
+    ("frame not a name", lambda c: c.cone(80.0, -70.0, frame=3)),
+    ("frame besides a SkyCoord", lambda c: c.cone(SkyCoord(80.0 * u.deg, -70.0 * u.deg), frame="fk5")),
+    ("epoch beyond 9999.999", lambda c: c.cone(80.0, -70.0, epoch=10000.0)),
+    ("epoch before year 0", lambda c: c.cone(80.0, -70.0, epoch=-1.0)),
+    ("epoch not a year", lambda c: c.cone(80.0, -70.0, epoch="J20x6")),
+    ("epoch not finite", lambda c: c.cone(80.0, -70.0, epoch=float("nan"))),
+    ("epoch a truth value", lambda c: c.star(1, epoch=True)),
     ("centres of two lengths", lambda c: c.cones([1.0, 2.0], [-70.0], 0.1)),
     ("centres in two dimensions", lambda c: c.cones([[1.0]], [[-70.0]], 0.1)),
     ("star number 0", lambda c: c.star(0)),

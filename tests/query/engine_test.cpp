@@ -3,6 +3,7 @@
 // as statuses.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +79,7 @@ struct Case {
   int32_t max_records;
   double radius_deg;
   double box_deg;
+  double epoch_year = 0;  // > 0: --epoch
 };
 
 const Case kCases[] = {
@@ -89,6 +91,9 @@ const Case kCases[] = {
     {"whole sky", {"-whole", "-m", "50"}, whole_sky_target(), "", 50, 0, 0},
     {"sorted", {"-rd", "0.3", "-s", "m", "-m", "20", "-c", "100 -89.7"}, center_target(100, -89.7), "m", 20, 0.3, 0},
     {"truncated", {"-rd", "0.4", "-m", "5", "-c", "200 -89.6"}, center_target(200, -89.6), "", 5, 0.4, 0},
+    {"centre at an epoch", {"--epoch", "2016", "-rd", "0.3", "-c", "100 -89.7"}, center_target(100, -89.7), "", 100,
+     0.3, 0, 2016.0},
+    {"range at an epoch", {"--epoch", "J1900.5", "-i", "20-60"}, range_target(20, 60), "", 100, 0, 0, 1900.5},
 };
 
 void configure(Engine& e, const Case& c) {
@@ -96,6 +101,38 @@ void configure(Engine& e, const Case& c) {
   if (c.box_deg > 0) engine_set_box(e, c.box_deg, c.box_deg);
   ASSERT_EQ(engine_set_sort(e, c.sort), 0);
   engine_set_max_records(e, c.max_records);
+  if (c.epoch_year > 0) {
+    ASSERT_EQ(engine_set_epoch(e, true, c.epoch_year), 0);
+  }
+}
+
+TEST(EngineEpoch, YearsAreRoundedAndCheckedAsTheCommandLineReadsThem) {
+  const struct {
+    bool on;
+    double year;
+    int status;
+    bool at_epoch;
+    int32_t epoch;  // 0.001 yr
+  } cases[] = {
+      {true, 2016.0, 0, true, 2016000},    {true, 2016.0004, 0, true, 2016000}, {true, 2016.0006, 0, true, 2016001},
+      {true, 0.0, 0, true, 0},             {true, 9999.999, 0, true, 9999999},  {true, 10000.0, -1, false, 0},
+      {true, -0.001, -1, false, 0},        {true, std::nan(""), -1, false, 0},     {false, 2016.0, 0, false, 0},
+  };
+  Engine* e = engine_create(nullptr);
+  ASSERT_NE(e, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.year);
+    engine_reset(*e);
+    EXPECT_EQ(engine_set_epoch(*e, c.on, c.year), c.status);
+    EXPECT_EQ(engine_settings(*e).at_epoch, c.at_epoch);
+    EXPECT_EQ(engine_settings(*e).epoch, c.epoch);
+  }
+  // A refused year leaves the epoch set before it.
+  ASSERT_EQ(engine_set_epoch(*e, true, 1991.25), 0);
+  EXPECT_EQ(engine_set_epoch(*e, true, 1e300), -1);
+  EXPECT_TRUE(engine_settings(*e).at_epoch);
+  EXPECT_EQ(engine_settings(*e).epoch, 1991250);
+  engine_destroy(e);
 }
 
 TEST_F(TwoCatalogues, CollectingSinkMatchesTheTextWriterForEveryTargetKind) {

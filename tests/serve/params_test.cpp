@@ -111,8 +111,16 @@ TEST(ConeRequest, ValuesAreCheckedAgainstTheirRanges) {
       {"RA=1&DEC=0&SR=0.1&MAXREC=-1", false, "MAXREC"},
       {"RA=1&DEC=0&SR=0.1&MAXREC=99999999999999999999", false, "MAXREC"},
       {"RA=1&DEC=0&SR=0.1&FORMAT=html", false, "FORMAT"},
-      {"RA=1&DEC=0&SR=0.1&FRAME=galactic", false, "FRAME"},
-      {"RA=1&DEC=0&SR=0.1&EPOCH=2000", false, "EPOCH"},
+      {"RA=1&DEC=0&SR=0.1&FRAME=galactic", true, ""},
+      {"RA=1&DEC=0&SR=0.1&FRAME=+Ecliptic+", true, ""},
+      {"RA=1&DEC=0&SR=0.1&FRAME=supergalactic", false, "FRAME"},
+      {"RA=1&DEC=0&SR=0.1&FRAME=", false, "FRAME"},
+      {"RA=1&DEC=0&SR=0.1&EPOCH=2000", true, ""},
+      {"RA=1&DEC=0&SR=0.1&EPOCH=J2016.5", true, ""},
+      {"RA=1&DEC=0&SR=0.1&EPOCH=B1950", false, "EPOCH"},
+      {"RA=1&DEC=0&SR=0.1&EPOCH=10000", false, "EPOCH"},
+      {"RA=1&DEC=0&SR=0.1&EPOCH=-1", false, "EPOCH"},
+      {"RA=1&DEC=0&SR=0.1&EPOCH=", false, "EPOCH"},
   };
   RequestLimits limits;
   for (const ConeCase& c : cases) {
@@ -125,6 +133,37 @@ TEST(ConeRequest, ValuesAreCheckedAgainstTheirRanges) {
     if (!c.ok) {
       EXPECT_NE(error.find(c.error_part), std::string::npos) << c.query << ": " << error;
     }
+  }
+}
+
+TEST(ConeRequest, EpochAndFrameAreReadAsTheCommandLineReadsThem) {
+  // The galactic centre and north pole (IAU 1958, in FK5 J2000) and the
+  // ecliptic pole of J2000; ICRS stays as given.
+  const struct {
+    const char* query;
+    bool at_epoch;
+    int32_t epoch;
+    double ra, dec;
+  } cases[] = {
+      {"RA=0&DEC=0&SR=0.1&FRAME=galactic", false, 0, 266.40499, -28.93617},
+      {"RA=0&DEC=90&SR=0.1&FRAME=GALACTIC&EPOCH=2016", true, 2016000, 192.85948, 27.12825},
+      {"RA=0&DEC=90&SR=0.1&FRAME=ecliptic", false, 0, 270.0, 66.56071},
+      {"RA=187.5&DEC=-59.7&SR=0.1&FRAME=icrs&EPOCH=j1991.25", true, 1991250, 187.5, -59.7},
+      {"RA=187.5&DEC=-59.7&SR=0.1&EPOCH=2016.0004", true, 2016000, 187.5, -59.7},
+  };
+  RequestLimits limits;
+  for (const auto& c : cases) {
+    ParamList params;
+    std::string error;
+    ASSERT_EQ(parse_query_string(c.query, limits, &params, &error), 0) << c.query;
+    ServeRequest rq;
+    ASSERT_EQ(read_cone_request(params, limits, &rq, &error), 0) << c.query << ": " << error;
+    centre_to_icrs(&rq);
+    EXPECT_EQ(rq.at_epoch, c.at_epoch) << c.query;
+    EXPECT_EQ(rq.epoch, c.epoch) << c.query;
+    EXPECT_NEAR(rq.ra_deg, c.ra, 2e-4) << c.query;
+    EXPECT_NEAR(rq.dec_deg, c.dec, 2e-4) << c.query;
+    EXPECT_EQ(rq.frame, SkyFrame::kIcrs) << c.query;
   }
 }
 
