@@ -3,12 +3,26 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include "core/record.h"
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "query/engine.h"
+#include "query/engine_binding.h"
 #include "store/store.h"
 
 namespace vorn {
+
+// The benchmarks' engine context, made on first use.
+inline Engine& bench_engine() {
+  static Engine* const engine = [] {
+    Engine* made = engine_create(nullptr);
+    if (made == nullptr) abort();
+    return made;
+  }();
+  return *engine;
+}
 
 // Walks the loaded chunk from its first record to its last under the scan
 // scope one chunk, once per iteration: decoding alone, the chunk's records

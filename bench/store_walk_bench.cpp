@@ -38,7 +38,7 @@ const std::string& catalogue() {
 void open_catalogue() {
   store_reset();
   setenv("VORNroot", catalogue().c_str(), 1);
-  settings.run_flags = 0;
+  store.run->settings.run_flags = 0;
 }
 
 void BM_WalkWholeCatalogue(benchmark::State& state) {

@@ -44,7 +44,7 @@ bool is_punctuation(unsigned char c) {
 }
 
 // The target of the current text in the run's mode.
-Target target_of(const char* text, int mode) {
+Target target_of(const RunSettings& settings, const char* text, int mode) {
   if (settings.whole_sky) return whole_sky_target();
   if (mode == kModeNumber) {
     int32_t first = 0, last = 0;
@@ -91,6 +91,7 @@ Target framed_center_target(const char* text, SkyFrame frame) {
 }  // namespace
 
 void run_query_loop(Engine& engine, CommandLine& cl) {
+  const RunSettings& settings = engine_settings(engine);
   TextWriter writer;
   writer.edit_flags = settings.edit_flags;
   if (settings.at_epoch) writer.epoch = settings.epoch;
@@ -130,7 +131,7 @@ void run_query_loop(Engine& engine, CommandLine& cl) {
         continue;
       }
     }
-    Target target = target_of(cl.target, mode);
+    Target target = target_of(settings, cl.target, mode);
     if (cl.frame_given && target.kind == TargetKind::kCenter) {
       target = framed_center_target(cl.target, static_cast<SkyFrame>(cl.frame));
     }

@@ -30,10 +30,10 @@ int vorn_main(int argc, char** argv) {
     vorn_exit(1);
   }
   bind_engine(*engine);
-  int status = read_command_line(argc, argv, cmdline);
+  int status = read_command_line(argc, argv, engine->run_state, cmdline);
   if (status != kRunGoesOn) vorn_exit(status);
   if (derive_catalogue_root(cmdline) != 0) vorn_exit(kExitNoEnvironment);
-  build_active_rows();
+  build_active_rows(engine->run_state);
   run_query_loop(*engine, cmdline);
 }
 

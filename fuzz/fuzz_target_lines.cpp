@@ -15,6 +15,7 @@
 #include "core/parse.h"
 #include "core/record.h"
 #include "core/run_state.h"
+#include "query/engine_binding.h"
 #include "support.h"
 
 namespace vorn {
@@ -39,10 +40,11 @@ void read_numbers(const char* text, size_t length) {
   const int present = parse_pair(text, &a, &b);
   FUZZ_CHECK(present >= 0 && present <= 3);
   // What the field limits make of the pair, for every row.
-  for (const FieldEntry* row = field_table; row->letter != '\0'; ++row) {
-    set_field_limits(row->letter, a, b, present);
+  RunState& run = fuzz_engine().run_state;
+  for (const FieldEntry* row = run.field_table; row->letter != '\0'; ++row) {
+    set_field_limits(run, row->letter, a, b, present);
   }
-  reset_field_table();
+  reset_field_table(run);
 
   int32_t first = 0, second = 0;
   check_count(parse_number_range(text, &first, &second), length);

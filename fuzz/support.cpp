@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/console.h"
 #include "core/run_state.h"
+#include "query/engine_binding.h"
 #include "store/store.h"
 
 namespace vorn {
@@ -32,9 +33,17 @@ const std::string& fuzz_temp_dir() {
   return dir;
 }
 
-void reset_run_state() {
-  settings = RunSettings{};
-  reset_field_table();
+Engine& fuzz_engine() {
+  static Engine* const engine = [] {
+    Engine* made = engine_create(nullptr);
+    if (made == nullptr) fuzz_fail(__FILE__, __LINE__, "engine_create");
+    return made;
+  }();
+  return *engine;
+}
+
+void reset_fuzz_engine() {
+  engine_reset(fuzz_engine());
   unit_scale = 1.0;
   out_take_buffered();
 }

@@ -13,6 +13,8 @@
 namespace vorn {
 
 // The members carry a suffix: their plain names stand for the bound state.
+// engine_create links the store and the output to the run state and the
+// geometry beside them.
 struct Engine {
   RunState run_state;
   StoreState store_state;
@@ -23,10 +25,7 @@ struct Engine {
 
 // What a binding replaced, to be put back by unbind_engine.
 struct EngineBinding {
-  RunState* run_state;
   StoreState* store_state;
-  GeometryState* geometry_state;
-  OutputState* output_state;
 };
 
 // Makes `engine` the calling thread's bound engine until unbind_engine.
@@ -34,15 +33,15 @@ struct EngineBinding {
 EngineBinding bind_engine(Engine& engine);
 void unbind_engine(const EngineBinding& previous);
 
-// engine_set_epoch on the bound engine, the epoch already read (0.001
-// Julian year, kEpochMin..kEpochMax): the command line's --epoch sets it so.
-void set_bound_epoch(bool on, int32_t epoch_milliyear);
+// engine_set_epoch on `settings`, the epoch already read (0.001 Julian
+// year, kEpochMin..kEpochMax): the command line's --epoch sets it so.
+void set_epoch_setting(RunSettings& settings, bool on, int32_t epoch_milliyear);
 
 // run_target with the engine already bound and the sink already installed.
-Status run_bound_target(const Target& target, const Sink& sink, TargetSummary* summary);
+Status run_bound_target(Engine& engine, const Target& target, const Sink& sink, TargetSummary* summary);
 
 // Reads forward from the store's position, offering each record to
 // accept_record; returns the number of records read.
-int32_t scan_records();
+int32_t scan_records(Engine& engine);
 
 }  // namespace vorn

@@ -74,7 +74,7 @@ int32_t skip_records_above(int32_t max, bool* failed) {
   note_summary(open_zone_slot(store.chunk), {store.chunk, store.first_number, held});
   int32_t passed = held - std::min(store.cursor / r, held);
   store.cursor = store.records_length;
-  const int scope = settings.scan_scope;
+  const int scope = store.run->settings.scan_scope;
   if (scope == kScopeChunk) return passed;
 
   // Chunks passed on their headers are not loaded; `pending` is the last of
@@ -84,7 +84,7 @@ int32_t skip_records_above(int32_t max, bool* failed) {
   int slot = store.chunk + 1;
   for (;;) {
     if (signal_pending()) {
-      run_fault(Status::kInterrupted);
+      run_fault(*store.run, Status::kInterrupted);
       *failed = true;
       return passed;
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/record.h"
+#include "core/run_state.h"
 #include "store/zone_format.h"
 
 namespace vorn {
@@ -97,6 +98,11 @@ struct NumberingChecks {
 // The store of one engine: the open zone, the loaded chunk, the zone cache
 // and the numbering checks. A new one is value-initialised.
 struct StoreState {
+  // The run state of the engine the store serves: the scan scope and the
+  // trace switch are read from its settings, and a fault that ends the
+  // target is recorded there. Linked when the engine (or a test's fixture)
+  // makes the store.
+  RunState* run;
   char* root;                // catalogue root (a copy); null until store_init
   char* path;                // path of the zone file last opened
   size_t path_capacity;      // the root's length + 20, at least 128

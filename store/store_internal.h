@@ -108,6 +108,6 @@ void count_catalogue_fault();
 // Takes back the faults counted since the count was `count`.
 void forgive_catalogue_faults(int32_t count);
 
-inline bool verbose() { return (settings.run_flags & kRunVerbose) != 0; }
+inline bool verbose() { return (store.run->settings.run_flags & kRunVerbose) != 0; }
 
 }  // namespace vorn

@@ -14,7 +14,13 @@
 
 namespace vorn {
 
-StoreState default_store;
+// The unbound thread's store, and the run state it works with.
+RunState default_store_run;
+StoreState default_store = [] {
+  StoreState s{};
+  s.run = &default_store_run;
+  return s;
+}();
 constinit thread_local StoreState* bound_store = &default_store;
 
 namespace {
@@ -73,7 +79,7 @@ int store_init() {
   if (store.root != nullptr) return 0;
   const int swap_type = find_swap_type();
   // No record of this catalogue can be decoded on such a host.
-  if (swap_type < 0) return run_fault(Status::kCatalogueFault);
+  if (swap_type < 0) return run_fault(*store.run, Status::kCatalogueFault);
   store.swap_type = swap_type;
   if (store.swap_type != 0 && verbose()) err_printf("#...swapping type=%d\n", store.swap_type);
 

@@ -7,8 +7,8 @@
 namespace vorn {
 
 int set_scan_scope(int scope) {
-  int previous = settings.scan_scope;
-  settings.scan_scope = scope;
+  int previous = store.run->settings.scan_scope;
+  store.run->settings.scan_scope = scope;
   return previous;
 }
 
@@ -60,7 +60,7 @@ int take_record(StarRecord* rec) {
 // next_record when the loaded chunk has no record left to give, or no zone
 // is open: the move to the next chunk, zone or end.
 __attribute__((noinline)) int next_record_elsewhere(StarRecord* rec) {
-  int scope = settings.scan_scope;
+  int scope = store.run->settings.scan_scope;
   int slot;
   if (store.zone <= 0) {
     // Nothing open yet: the walk begins at the start of the catalogue,

@@ -199,8 +199,7 @@ TEST(RecordLine, OutOfRangeMagnitudeAndEpochKeepTheColumns) {
 }
 
 TEST(PrintRecord, WritesSexagesimalWithNumberAndGoesOn) {
-  reset_process_state();
-  settings.edit_flags = kEditMas;  // the default visitor ignores the run's flags
+  out_take_buffered();
   StarRecord r = example_star();
   EXPECT_EQ(print_record(&r), 1);
   EXPECT_EQ(out_take_buffered(), std::string(edit_record(r, kEditSexa | kEditNumber)) + "\n");

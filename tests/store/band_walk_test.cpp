@@ -25,7 +25,7 @@ struct SliceWalk {
 SliceWalk walk_slice(int zone, int32_t ra_lo, int32_t ra_hi, int32_t spd_lo, int32_t spd_hi, bool banded) {
   SliceWalk w;
   w.printed = capture([&] {
-    settings.scan_scope = kScopeChunk;
+    store.run->settings.scan_scope = kScopeChunk;
     store_read_ahead_to(ra_hi);
     if (seek_zone_ra(ra_lo, (zone - 1) * kZoneHeight) <= 0) return;
     StarRecord rec{};
@@ -54,7 +54,7 @@ SliceWalk walk_slice(int zone, int32_t ra_lo, int32_t ra_hi, int32_t spd_lo, int
 class BandWalkTest : public testing::Test {
  protected:
   void TearDown() override {
-    settings.scan_scope = kScopeCatalogue;
+    store.run->settings.scan_scope = kScopeCatalogue;
     store_reset();
   }
 
@@ -160,7 +160,7 @@ TEST(UndecodedWalksOnDamagedFiles, EndWhateverByteIsDamaged) {
       bytes[at] = static_cast<char>(~bytes[at]);
       write_file(path, bytes);
       store_close();
-      settings.scan_scope = kScopeZone;
+      store.run->settings.scan_scope = kScopeZone;
       StarRecord rec{};
       int steps = 0;
       if (seek_number(first) == 0 && next_record(&rec) == 1) {
@@ -168,7 +168,7 @@ TEST(UndecodedWalksOnDamagedFiles, EndWhateverByteIsDamaged) {
         skip_records_above(rec.number, &failed);
         while (!failed && next_record(&rec) == 1) ASSERT_LT(++steps, 5000) << "byte " << at;
       }
-      settings.scan_scope = kScopeChunk;
+      store.run->settings.scan_scope = kScopeChunk;
       for (int32_t ra : {0, 300000000, 900000000}) {
         store_read_ahead_to(ra + 100000000);
         if (seek_zone_ra(ra, 168 * kZoneHeight) <= 0) continue;
@@ -179,7 +179,7 @@ TEST(UndecodedWalksOnDamagedFiles, EndWhateverByteIsDamaged) {
       }
     }
   });
-  settings.scan_scope = kScopeCatalogue;
+  store.run->settings.scan_scope = kScopeCatalogue;
   store_reset();
   for (size_t from = 0; from < p.err.size();) {
     const size_t end = p.err.find('\n', from);

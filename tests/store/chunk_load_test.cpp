@@ -61,7 +61,7 @@ TEST_F(ChunkLoadTest, DerivesTheChunkStateFromTheChunkHeader) {
 TEST_F(ChunkLoadTest, EmptyOrOutOfRangeSlotsFailSilently) {
   ASSERT_EQ(store_init(), 0);
   ASSERT_EQ(vorn_zopen(12), 0);   // slots 0..2 empty
-  settings.run_flags = kRunVerbose;
+  store.run->settings.run_flags = kRunVerbose;
   for (int slot : {0, 2, 78, 79, -1}) {
     int result = 0;
     Printed p = capture([&] { result = read_chunk(slot); });
@@ -69,7 +69,7 @@ TEST_F(ChunkLoadTest, EmptyOrOutOfRangeSlotsFailSilently) {
     EXPECT_EQ(p.out, "#...read_chunk(" + std::to_string(slot) + ") in zone: 12\n");
     EXPECT_EQ(p.err, "") << slot;
   }
-  settings.run_flags = 0;
+  store.run->settings.run_flags = 0;
   store_close();
   EXPECT_EQ(read_chunk(3), -1) << "no zone open";
 }

@@ -21,7 +21,7 @@ class PartialReadTest : public testing::Test {
  protected:
   void SetUp() override { use_catalogue(fixture_dir()); }
   void TearDown() override {
-    settings.scan_scope = kScopeCatalogue;
+    store.run->settings.scan_scope = kScopeCatalogue;
     store_reset();
   }
 };
@@ -78,7 +78,7 @@ TEST_F(PartialReadTest, PositioningByRaFindsWhatABisectionOfTheWholeChunkFinds) 
 }
 
 TEST_F(PartialReadTest, AWalkFromAPositioningReadsEveryLaterRecordOfTheChunk) {
-  settings.scan_scope = kScopeChunk;
+  store.run->settings.scan_scope = kScopeChunk;
   for (int zone : {1, 41}) {
     std::vector<StarRecord> stars = zone_stars(GenConfig{}, zone);
     ASSERT_EQ(vorn_zopen(zone), 0);
@@ -112,7 +112,7 @@ TEST_F(PartialReadTest, RecordsCutFromTheFileAfterTheLoadAreReportedNotRead) {
   ASSERT_EQ(vorn_zopen(41), 0);
   ASSERT_EQ(read_chunk(slot), 0);
   ASSERT_EQ(truncate(path.c_str(), chunk_position(bytes, slot) + 40000), 0);
-  settings.scan_scope = kScopeChunk;
+  store.run->settings.scan_scope = kScopeChunk;
   StarRecord rec{};
   int result = 1;
   Printed p = capture([&] {
@@ -128,7 +128,7 @@ TEST_F(PartialReadTest, RecordsCutFromTheFileAfterTheLoadAreReportedNotRead) {
 TEST_F(PartialReadTest, ReturningToAZoneTracesAsAFreshOpenAndReadsTheSameStars) {
   ASSERT_EQ(store_init(), 0);
   const std::string root = fixture_dir();
-  settings.run_flags = kRunVerbose;
+  store.run->settings.run_flags = kRunVerbose;
   StarRecord rec{};
   Printed p = capture([&] {
     for (int n : {5, 12, 5}) {
@@ -137,7 +137,7 @@ TEST_F(PartialReadTest, ReturningToAZoneTracesAsAFreshOpenAndReadsTheSameStars) 
       ASSERT_EQ(next_record(&rec), 1);
     }
   });
-  settings.run_flags = 0;
+  store.run->settings.run_flags = 0;
   EXPECT_EQ(p.out,
             "#...vorn_zopen(z005)\n#...vorn_fopen(" + root + "/z005.bin)\n#...read_chunk(30) in zone: 5\n"
             "#...vorn_zopen(z012)\n#...vorn_fopen(" + root + "/z012.bin)\n#...read_chunk(30) in zone: 12\n"

@@ -105,7 +105,7 @@ TEST_F(SeekTest, TheGuessAndOneStepFindTheCriticalStarsOfEveryChunk) {
       if (!chunk.empty()) numbers.push_back(chunk.back().number);
     }
     ASSERT_EQ(store_init(), 0);  // its byte-order trace line is no part of this
-    settings.run_flags = kRunVerbose;
+    store.run->settings.run_flags = kRunVerbose;
     Printed p = capture([&] {
       for (int32_t n : numbers) {
         store_close();
@@ -116,7 +116,7 @@ TEST_F(SeekTest, TheGuessAndOneStepFindTheCriticalStarsOfEveryChunk) {
         ASSERT_EQ(rec.number, n);
       }
     });
-    settings.run_flags = 0;
+    store.run->settings.run_flags = 0;
     ASSERT_EQ(p.err, "");
     size_t at = 0;
     for (int32_t n : numbers) {
@@ -147,10 +147,10 @@ TEST_F(SeekTest, AStarOfTheLoadedChunkCostsNoFileAccessAndNoTrace) {
   std::vector<StarRecord> chunk = slot_stars(zone_stars(GenConfig{}, 5), 20);
   ASSERT_GT(chunk.size(), 2u);
   ASSERT_EQ(seek_number(chunk[0].number), 0);
-  settings.run_flags = kRunVerbose;
+  store.run->settings.run_flags = kRunVerbose;
   int result = -1;
   Printed p = capture([&] { result = seek_number(chunk[2].number); });
-  settings.run_flags = 0;
+  store.run->settings.run_flags = 0;
   EXPECT_EQ(result, 0);
   EXPECT_EQ(p.out, "");
   EXPECT_EQ(next_star().number, chunk[2].number);

@@ -63,12 +63,12 @@ void compare_walks(const std::string& dir, const std::vector<int32_t>& numbers, 
   for (bool skip : {false, true}) {
     use_catalogue(dir);
     ASSERT_EQ(store_init(), 0);
-    settings.scan_scope = scope;
-    settings.run_flags = verbose ? kRunVerbose : 0;
+    store.run->settings.scan_scope = scope;
+    store.run->settings.run_flags = verbose ? kRunVerbose : 0;
     for (int round = 0; round < 2; ++round) {
       for (int32_t n : numbers) (skip ? skipped : walked).push_back(walk_from(n, skip));
     }
-    settings.run_flags = 0;
+    store.run->settings.run_flags = 0;
   }
   ASSERT_EQ(skipped.size(), walked.size());
   for (size_t i = 0; i < walked.size(); ++i) {
@@ -82,8 +82,8 @@ void compare_walks(const std::string& dir, const std::vector<int32_t>& numbers, 
 class SkipTest : public testing::Test {
  protected:
   void TearDown() override {
-    settings.scan_scope = kScopeCatalogue;
-    settings.run_flags = 0;
+    store.run->settings.scan_scope = kScopeCatalogue;
+    store.run->settings.run_flags = 0;
     store_reset();
   }
 };
@@ -145,7 +145,7 @@ TEST_F(SkipDamagedTest, CountsARecordTheWalkRefusesWithoutReadingIt) {
   const std::vector<int32_t> numbers = {zone_start[40] + 3, damaged - 2};
   write_zone();
   use_catalogue(dir_.path);
-  settings.scan_scope = kScopeZone;
+  store.run->settings.scan_scope = kScopeZone;
   std::vector<WalkEnd> intact;
   for (int32_t n : numbers) intact.push_back(walk_from(n, false));
   const std::string original = bytes_;
@@ -166,7 +166,7 @@ TEST_F(SkipDamagedTest, CountsARecordTheWalkRefusesWithoutReadingIt) {
     d.apply(at(record_at(damaged)));
     write_zone();
     use_catalogue(dir_.path);
-    settings.scan_scope = kScopeZone;
+    store.run->settings.scan_scope = kScopeZone;
     for (size_t i = 0; i < numbers.size(); ++i) {
       const WalkEnd skipped = walk_from(numbers[i], true);
       EXPECT_EQ(skipped.count, intact[i].count) << d.name << ", star " << numbers[i];
@@ -189,7 +189,7 @@ TEST_F(SkipDamagedTest, LeavesAChunkWhoseNumbersStartAtOrBelowTheRangeToTheWalk)
   write_zone();
   compare_walks(dir_.path, {first}, kScopeZone, true);
   use_catalogue(dir_.path);
-  settings.scan_scope = kScopeZone;
+  store.run->settings.scan_scope = kScopeZone;
   StarRecord rec{};
   ASSERT_EQ(seek_number(first), 0);
   ASSERT_EQ(next_record(&rec), 1);

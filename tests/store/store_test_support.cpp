@@ -38,8 +38,8 @@ const std::string& fixture_dir() {
 
 void use_catalogue(const std::string& dir) {
   store_reset();
-  settings.run_flags = 0;
-  settings.scan_scope = kScopeCatalogue;
+  store.run->settings.run_flags = 0;
+  store.run->settings.scan_scope = kScopeCatalogue;
   setenv("VORNroot", dir.c_str(), 1);
 }
 

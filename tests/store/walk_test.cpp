@@ -88,7 +88,7 @@ TEST_F(WalkTest, ChunkScopeStopsAtTheEndOfTheLoadedChunk) {
 TEST_F(WalkTest, SetScanScopeReturnsThePreviousScope) {
   EXPECT_EQ(set_scan_scope(kScopeChunk), kScopeCatalogue);
   EXPECT_EQ(set_scan_scope(kScopeZone), kScopeChunk);
-  EXPECT_EQ(settings.scan_scope, kScopeZone);
+  EXPECT_EQ(store.run->settings.scan_scope, kScopeZone);
 }
 
 TEST_F(WalkTest, WithNoZoneOpenTheWalkStartsAtStarOneWhateverTheScope) {
@@ -103,13 +103,13 @@ TEST_F(WalkTest, WithNoZoneOpenTheWalkStartsAtStarOneWhateverTheScope) {
 std::string chunk_trace_of_zone(int zone) {
   set_scan_scope(kScopeZone);
   EXPECT_EQ(vorn_zopen(zone), 0);
-  settings.run_flags = kRunVerbose;
+  store.run->settings.run_flags = kRunVerbose;
   Printed p = capture([] {
     int result;
     walk(&result);
     EXPECT_EQ(result, 0);
   });
-  settings.run_flags = 0;
+  store.run->settings.run_flags = 0;
   std::string chunks;
   for (size_t at = p.out.find("#...read_chunk("); at != std::string::npos; at = p.out.find("#...read_chunk(", at + 1)) {
     chunks += p.out.substr(at + 15, p.out.find(')', at) - at - 15) + " ";

@@ -67,7 +67,7 @@ TEST_F(ZoneOpenTest, RootAndPathBufferComeFromVORNroot) {
 
 TEST_F(ZoneOpenTest, VerboseInitialisationReportsTheSwapType) {
   store_reset();
-  settings.run_flags = kRunVerbose;
+  store.run->settings.run_flags = kRunVerbose;
   Printed p = capture([] { EXPECT_EQ(store_init(), 0); });
   const uint16_t probe = 1;
   bool little = *reinterpret_cast<const uint8_t*>(&probe) == 1;
@@ -78,7 +78,7 @@ TEST_F(ZoneOpenTest, VerboseInitialisationReportsTheSwapType) {
 TEST_F(ZoneOpenTest, OpeningTheOpenZoneAgainReadsNothing) {
   write_zone5("");
   ASSERT_EQ(store_init(), 0);
-  settings.run_flags = kRunVerbose;
+  store.run->settings.run_flags = kRunVerbose;
   Printed p = capture([] {
     EXPECT_EQ(vorn_zopen(5), 0);
     EXPECT_EQ(vorn_zopen(5), 0);
