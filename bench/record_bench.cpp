@@ -53,22 +53,23 @@ const std::string& zone_folder() {
 // Decoding alone: the records of the zone's fullest chunk, walked again and
 // again under the scan scope one chunk.
 void BM_DecodeChunk(benchmark::State& state) {
-  store_reset();
+  StoreState& store = bench_engine().store_state;
+  store_reset(store);
   setenv("VORNroot", zone_folder().c_str(), 1);
   store.run->settings.run_flags = 0;
   int fullest = 0;
   int32_t most = -1;
-  if (vorn_zopen(kZone) != 0) state.SkipWithError("zone 120 not opened");
+  if (vorn_zopen(store, kZone) != 0) state.SkipWithError("zone 120 not opened");
   for (int slot = 0; slot < kChunkSlots; ++slot) {
-    if (read_chunk(slot) == 0 && store.records_length > most) {
+    if (read_chunk(store, slot) == 0 && store.records_length > most) {
       most = store.records_length;
       fullest = slot;
     }
   }
-  if (read_chunk(fullest) != 0) state.SkipWithError("chunk not loaded");
+  if (read_chunk(store, fullest) != 0) state.SkipWithError("chunk not loaded");
   walk_loaded_chunk(state);
-  set_scan_scope(kScopeCatalogue);
-  store_reset();
+  set_scan_scope(store, kScopeCatalogue);
+  store_reset(store);
 }
 BENCHMARK(BM_DecodeChunk);
 

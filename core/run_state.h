@@ -1,7 +1,7 @@
 // The run state of one engine: the settings and the field table with its
 // sort keys and active rows, plus the fault that ends the current target.
 //
-// Each engine owns one (query/engine_binding.h), and engine code is handed
+// Each engine owns one (query/engine_context.h), and engine code is handed
 // the run state it works on: nothing here is shared between engines, so
 // several engines can run in several threads, and one thread can interleave
 // several engines.

@@ -16,7 +16,7 @@
 #include "core/record.h"
 #include "core/settings.h"
 #include "output/format.h"
-#include "query/engine_binding.h"
+#include "query/engine_context.h"
 #include "core/console.h"
 #include "core/run_state.h"
 

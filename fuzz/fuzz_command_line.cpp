@@ -15,7 +15,7 @@
 #include "core/settings.h"
 #include "core/console.h"
 #include "core/run_state.h"
-#include "query/engine_binding.h"
+#include "query/engine_context.h"
 #include "support.h"
 
 namespace vorn {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "query/engine.h"
+#include "query/engine_context.h"
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-// The engine's life, its settings, and the binding of a call to its state.
+// The engine's life, its settings, and the routing of a call's messages.
 #include "query/engine.h"
 
 #include <cstdlib>
@@ -7,7 +7,7 @@
 
 #include "astrometry/astrometry.h"
 #include "core/convert.h"
-#include "query/engine_binding.h"
+#include "query/engine_context.h"
 
 namespace vorn {
 
@@ -17,15 +17,6 @@ namespace {
 // letting them reach the process's streams.
 void drop_message(void*, MessageChannel, const char*, size_t) {}
 
-// Binds `engine` for the length of one setter.
-struct Bound {
-  explicit Bound(Engine& engine) : previous(bind_engine(engine)) {}
-  ~Bound() { unbind_engine(previous); }
-  Bound(const Bound&) = delete;
-  Bound& operator=(const Bound&) = delete;
-  EngineBinding previous;
-};
-
 void start_state(Engine& engine) {
   reset_run_state(engine.run_state);
   engine.geometry_state = GeometryState{};
@@ -34,16 +25,6 @@ void start_state(Engine& engine) {
 }
 
 }  // namespace
-
-EngineBinding bind_engine(Engine& engine) {
-  const EngineBinding previous = {bound_store};
-  bound_store = &engine.store_state;
-  return previous;
-}
-
-void unbind_engine(const EngineBinding& previous) {
-  bound_store = previous.store_state;
-}
 
 Engine* engine_create(const char* root) {
   Engine* engine = new (std::nothrow) Engine{};
@@ -72,10 +53,7 @@ void engine_destroy(Engine* engine) {
 }
 
 void engine_reset(Engine& engine) {
-  {
-    Bound bound(engine);
-    store_reset();
-  }
+  store_reset(engine.store_state);
   engine.store_state.configured_root = engine.root;
   // The list is emptied; its pool stays for the next sorted target, and the
   // random source goes on (it decides nothing an answer shows).
@@ -153,12 +131,10 @@ const RunSettings& engine_settings(const Engine& engine) {
 }
 
 Status run_target(Engine& engine, const Target& target, const Sink& sink, TargetSummary* summary) {
-  const EngineBinding previous = bind_engine(engine);
   const MessageRoute outer_route =
       set_message_route({sink.message != nullptr ? sink.message : drop_message, sink.user});
-  const Status status = run_bound_target(engine, target, sink, summary);
+  const Status status = run_routed_target(engine, target, sink, summary);
   set_message_route(outer_route);
-  unbind_engine(previous);
   return status;
 }
 

@@ -8,7 +8,7 @@
 #include "core/convert.h"
 #include "core/run_state.h"
 #include "core/settings.h"
-#include "query/engine_binding.h"
+#include "query/engine_context.h"
 #include "search/geometry.h"
 #include "store/motion_bound.h"
 #include "store/store.h"
@@ -37,7 +37,7 @@ int32_t epoch_margin(Engine& engine) {
   // Every zone counts, however far: a star of a distant zone may be fast
   // enough to come in, and only its zone's tables tell.
   int32_t bound = kDirectPmBound;
-  for (int zone = 1; zone <= kZoneCount; ++zone) bound = std::max(bound, zone_motion_bound(zone));
+  for (int zone = 1; zone <= kZoneCount; ++zone) bound = std::max(bound, zone_motion_bound(engine.store_state, zone));
   return ceil_mas(margin_for(bound, years));
 }
 
@@ -57,7 +57,7 @@ bool narrow_to_slot_reach(Engine& engine, int32_t zone_first_spd, MasRange* slic
   const int slot = slice->lo / kChunkWidth;
   const int32_t t = engine.run_state.settings.epoch;
   const double years = std::max(std::abs(t - kEpochBase), std::abs(t - kLastMeanEpoch)) * 0.001;
-  const double reach = geometry.max_radius + ceil_mas(margin_for(slot_motion_bound(zone, slot), years)) / kMasPerDegree;
+  const double reach = geometry.max_radius + ceil_mas(margin_for(slot_motion_bound(engine.store_state, zone, slot), years)) / kMasPerDegree;
   const double dec = geometry.center_dec;
   const double lo = (dec - reach + 90.0) * kMasPerDegree;
   const double hi = (dec + reach + 90.0) * kMasPerDegree;

@@ -5,7 +5,7 @@
 #include "core/console.h"
 #include "core/run_state.h"
 #include "output/result_list.h"
-#include "query/engine_binding.h"
+#include "query/engine_context.h"
 #include "query/traversal.h"
 #include "query/window.h"
 #include "store/store.h"
@@ -54,7 +54,7 @@ int32_t run_numbers(Engine& engine, const Target& target) {
     row.active = 1;
     build_active_rows(engine.run_state);
   }
-  const int32_t tested = seek_number(row.min) == 0 ? scan_records(engine) : 0;
+  const int32_t tested = seek_number(engine.store_state, row.min) == 0 ? scan_records(engine) : 0;
   if (!saved.active) {
     row = saved;
     build_active_rows(engine.run_state);
@@ -63,10 +63,10 @@ int32_t run_numbers(Engine& engine, const Target& target) {
 }
 
 int32_t run_zone(Engine& engine, const Target& target) {
-  if (vorn_zopen(target.zone) != 0) return 0;
+  if (vorn_zopen(engine.store_state, target.zone) != 0) return 0;
   // A zone that is already open may have been read partly by an earlier
   // target; its listing still starts at its first star.
-  store_rewind_zone();
+  store_rewind_zone(engine.store_state);
   return scan_records(engine);
 }
 
@@ -82,7 +82,7 @@ int32_t scan_records(Engine& engine) {
   const FieldEntry& numbers = engine.run_state.field_table[kRowI];
   const bool count_the_rest = numbers.active && engine.run_state.settings.overrun_verdict == 0;
   const RecordVisitor accept = accept_visitor(engine.output_state);
-  while (next_record(&rec) > 0) {
+  while (next_record(engine.store_state, &rec) > 0) {
     if (signal_pending()) {
       run_fault(engine.run_state, Status::kInterrupted);
       break;
@@ -91,14 +91,14 @@ int32_t scan_records(Engine& engine) {
     if (accept(engine.output_state, &rec) < 0) break;
     if (count_the_rest && rec.number > numbers.max) {
       bool failed = false;
-      count += skip_records_above(numbers.max, &failed);
+      count += skip_records_above(engine.store_state, numbers.max, &failed);
       if (failed) break;
     }
   }
   return count;
 }
 
-Status run_bound_target(Engine& engine, const Target& target, const Sink& sink, TargetSummary* summary) {
+Status run_routed_target(Engine& engine, const Target& target, const Sink& sink, TargetSummary* summary) {
   OutputState& out = engine.output_state;
   engine.run_state.fault = Status::kOk;
   if (engine.run_state.sort_keys[0] != nullptr && reserve_result_pool(out, engine.run_state.settings.max_records) != 0) return Status::kNoMemory;

@@ -8,7 +8,7 @@
 #include "core/run_state.h"
 #include "output/result_list.h"
 #include "query/epoch_window.h"
-#include "query/engine_binding.h"
+#include "query/engine_context.h"
 #include "search/geometry.h"
 #include "store/store.h"
 
@@ -87,9 +87,9 @@ constexpr int kMaxZoneStarts = kSpdLimit / kZoneHeight + 2;
 int32_t walk_whole_catalogue(Engine& engine, RecordVisitor accept) {
   int32_t tested = 0;
   StarRecord rec{};
-  set_scan_scope(kScopeCatalogue);
-  seek_number(1);
-  while (next_record(&rec) >= 1) {
+  set_scan_scope(engine.store_state, kScopeCatalogue);
+  seek_number(engine.store_state, 1);
+  while (next_record(engine.store_state, &rec) >= 1) {
     if (signal_pending()) {
       run_fault(engine.run_state, Status::kInterrupted);
       break;
@@ -101,7 +101,7 @@ int32_t walk_whole_catalogue(Engine& engine, RecordVisitor accept) {
 }
 
 int32_t walk_window(Engine& engine, MasRange ra_window, MasRange spd_band, RecordVisitor accept) {
-  set_scan_scope(kScopeChunk);
+  set_scan_scope(engine.store_state, kScopeChunk);
   MasRange slices[kMaxSlices];
   const int n_slices = build_slices({reduce_ra(ra_window.lo), reduce_ra(ra_window.hi)}, slices);
   const bool outward = (engine.run_state.settings.run_flags & kRunOutward) != 0;
@@ -130,13 +130,13 @@ int32_t walk_window(Engine& engine, MasRange ra_window, MasRange spd_band, Recor
       if (engine.run_state.settings.run_flags & kRunVerbose) err_printf("....Search RA [%d,%d]\n", slice.lo, slice.hi);
       // After a stop the remaining slices of this zone are still positioned
       // (and traced), but nothing more is read from them.
-      store_read_ahead_to(slice.hi);
-      if (seek_zone_ra(slice.lo, zones[zi]) <= 0 || stopped) continue;
+      store_read_ahead_to(engine.store_state, slice.hi);
+      if (seek_zone_ra(engine.store_state, slice.lo, zones[zi]) <= 0 || stopped) continue;
       // Every record read counts as tested, the one past the slice's end
       // included; only those inside the band are offered.
       for (;;) {
         int32_t read = 0;
-        const int got = next_record_in_band(&rec, slice.hi, band_lo, band_hi, &read);
+        const int got = next_record_in_band(engine.store_state, &rec, slice.hi, band_lo, band_hi, &read);
         tested += read;
         if (signal_pending()) run_fault(engine.run_state, Status::kInterrupted);
         // A fault ends the walk at once; a full unsorted answer only ends
@@ -172,11 +172,11 @@ int build_slices(MasRange ra_window, MasRange slices[kMaxSlices]) {
 }
 
 int32_t traverse_zones(Engine& engine, const MasRange* ra_window, const MasRange* spd_band, RecordVisitor accept) {
-  if (!store_ready()) store_init();
+  if (!store_ready(engine.store_state)) store_init(engine.store_state);
   const int saved_scope = engine.run_state.settings.scan_scope;
   int32_t tested = (ra_window == nullptr || spd_band == nullptr) ? walk_whole_catalogue(engine, accept)
                                                                   : walk_window(engine, *ra_window, *spd_band, accept);
-  set_scan_scope(saved_scope);
+  set_scan_scope(engine.store_state, saved_scope);
   return tested;
 }
 

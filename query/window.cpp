@@ -6,7 +6,7 @@
 #include "core/settings.h"
 #include "core/console.h"
 #include "core/run_state.h"
-#include "query/engine_binding.h"
+#include "query/engine_context.h"
 #include "query/epoch_window.h"
 #include "search/geometry.h"
 #include "query/traversal.h"

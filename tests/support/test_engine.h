@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "query/engine.h"
-#include "query/engine_binding.h"
+#include "query/engine_context.h"
 
 namespace vorn {
 
@@ -34,6 +34,7 @@ struct TestEngine {
   GeometryState& geometry = engine.geometry_state;
   OutputState& out = engine.output_state;
   TargetCounters& counters = out.counters;
+  StoreState& store = engine.store_state;
 };
 
 }  // namespace vorn

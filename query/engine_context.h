@@ -1,6 +1,13 @@
-// The engine context itself and its binding to the calling thread. Front
-// ends use query/engine.h; the command line binds its engine for the whole
-// run, so that its option handlers write the engine's settings.
+// The engine context itself. Front ends use query/engine.h; the engine's own
+// layers, the command line (whose option handlers fill the run state) and
+// the tests see the parts.
+//
+// No engine state is global or bound to a thread: each engine function is
+// handed the part it works on (the run state, the store, the geometry, the
+// output), and the parts of one engine are linked to each other when it is
+// made. Only the signal flag is shared by the process, and the route of the
+// engine's messages to the sink is set for the length of a run_target call
+// on the calling thread (core/message.h).
 #pragma once
 
 #include "core/message.h"
@@ -12,7 +19,6 @@
 
 namespace vorn {
 
-// The members carry a suffix: their plain names stand for the bound state.
 // engine_create links the store and the output to the run state and the
 // geometry beside them.
 struct Engine {
@@ -23,22 +29,12 @@ struct Engine {
   char* root = nullptr;  // a copy of the root given to engine_create, or null
 };
 
-// What a binding replaced, to be put back by unbind_engine.
-struct EngineBinding {
-  StoreState* store_state;
-};
-
-// Makes `engine` the calling thread's bound engine until unbind_engine.
-// Bindings nest: binding an engine inside another's call is allowed.
-EngineBinding bind_engine(Engine& engine);
-void unbind_engine(const EngineBinding& previous);
-
 // engine_set_epoch on `settings`, the epoch already read (0.001 Julian
 // year, kEpochMin..kEpochMax): the command line's --epoch sets it so.
 void set_epoch_setting(RunSettings& settings, bool on, int32_t epoch_milliyear);
 
-// run_target with the engine already bound and the sink already installed.
-Status run_bound_target(Engine& engine, const Target& target, const Sink& sink, TargetSummary* summary);
+// run_target once the engine's messages are routed to the sink.
+Status run_routed_target(Engine& engine, const Target& target, const Sink& sink, TargetSummary* summary);
 
 // Reads forward from the store's position, offering each record to
 // accept_record; returns the number of records read.
