@@ -45,12 +45,9 @@ double unit_of(const char* option) {
   }
 }
 
-// Reads a -b or -r value in degrees; the unit scale is 1.0 again afterwards.
+// Reads a -b or -r value in degrees.
 int read_angle_pair(const char* option, const char* value, double* a, double* b) {
-  unit_scale = unit_of(option);
-  int present = parse_pair(value, a, b);
-  unit_scale = 1.0;
-  return present;
+  return parse_pair(value, a, b, unit_of(option));
 }
 
 // Appends `text` after `separator` to the centre buffer; false when the

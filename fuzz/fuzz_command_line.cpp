@@ -45,7 +45,6 @@ bool points_into(const char* p, const char* buffer, size_t size) {
 void check_settings(const RunState& run, const CommandLine& cl, const std::vector<char*>& argv) {
   const RunSettings& settings = run.settings;
   const FieldEntry* const field_table = run.field_table;
-  FUZZ_CHECK(unit_scale == 1.0);
   FUZZ_CHECK(settings.max_records >= 1);
   FUZZ_CHECK(cl.bare_count >= 0 && cl.bare_count <= 2);
   FUZZ_CHECK(strlen(cl.center) < sizeof cl.center);

@@ -44,7 +44,6 @@ Engine& fuzz_engine() {
 
 void reset_fuzz_engine() {
   engine_reset(fuzz_engine());
-  unit_scale = 1.0;
   out_take_buffered();
 }
 

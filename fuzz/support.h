@@ -25,7 +25,7 @@ const std::string& fuzz_temp_dir();
 // The harnesses' engine context, made on first use.
 Engine& fuzz_engine();
 // Puts the engine back to its start state with the engine's own reset (the
-// one the tests use), and the unit scale and the output buffer with it.
+// one the tests use), and the output buffer with it.
 void reset_fuzz_engine();
 
 // Splits the bytes at every NUL into separate texts; the last text needs no

@@ -40,10 +40,7 @@ class CommandLineTest : public ::testing::Test, public TestEngine {
     }
   }
 
-  void reset_state() {
-    reset();
-    unit_scale = 1.0;
-  }
+  void reset_state() { reset(); }
 
   // The status read_command_line returns for "vorn <args>"; its messages are
   // captured into err_.
@@ -96,7 +93,6 @@ TEST_F(CommandLineTest, OptionsFillTheSettingsAndTheFieldTable) {
          EXPECT_EQ(t.row(kRowR).min, 120000);
          EXPECT_EQ(t.row(kRowR).max, 300000);
          EXPECT_EQ(t.row(kRowR).active, 0);
-         EXPECT_EQ(unit_scale, 1.0);
        }},
       {{"-r", "5"},
        [](const CommandLineTest& t) {
