@@ -172,6 +172,7 @@ int build_slices(MasRange ra_window, MasRange slices[kMaxSlices]) {
 }
 
 int32_t traverse_zones(Engine& engine, const MasRange* ra_window, const MasRange* spd_band, RecordVisitor accept) {
+  if (accept == nullptr) accept = print_record;
   if (!store_ready(engine.store_state)) store_init(engine.store_state);
   const int saved_scope = engine.run_state.settings.scan_scope;
   int32_t tested = (ra_window == nullptr || spd_band == nullptr) ? walk_whole_catalogue(engine, accept)

@@ -21,7 +21,7 @@ constexpr int kMaxSlices = 79;
 // the target's visitor (accept_visitor); both null for the whole sky. Returns the records tested.
 int32_t search_window(Engine& engine, const MasRange* ra_window, const MasRange* spd_band);
 // Traverses one window (or, with both null, the whole catalogue from star 1),
-// offering records in the band to `accept`.
+// offering records in the band to `accept` (print_record when null).
 int32_t traverse_zones(Engine& engine, const MasRange* ra_window, const MasRange* spd_band, RecordVisitor accept);
 // The slices of an RA window in window order; returns their count.
 int build_slices(MasRange ra_window, MasRange slices[kMaxSlices]);
