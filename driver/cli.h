@@ -24,8 +24,6 @@ struct CommandLine {
   uint8_t frame;               // a SkyFrame (astrometry/astrometry.h)
 };
 
-extern CommandLine cmdline;
-
 // The three standard texts.
 extern const char kUsageText[];
 extern const char kOptionSummary[];

@@ -8,8 +8,6 @@
 
 namespace vorn {
 
-CommandLine cmdline;
-
 namespace {
 constexpr int kExitNoArguments = 1;
 constexpr int kExitNoEnvironment = 1;
@@ -28,6 +26,8 @@ int vorn_main(int argc, char** argv) {
     err_printf("****Can't allocate the query context\n");
     vorn_exit(1);
   }
+  // The targets' text may point into the command line until the run ends.
+  static CommandLine cmdline;
   int status = read_command_line(argc, argv, engine->run_state, cmdline);
   if (status != kRunGoesOn) vorn_exit(status);
   if (derive_catalogue_root(cmdline) != 0) vorn_exit(kExitNoEnvironment);
