@@ -57,7 +57,8 @@ bool narrow_to_slot_reach(Engine& engine, int32_t zone_first_spd, MasRange* slic
   const int slot = slice->lo / kChunkWidth;
   const int32_t t = engine.run_state.settings.epoch;
   const double years = std::max(std::abs(t - kEpochBase), std::abs(t - kLastMeanEpoch)) * 0.001;
-  const double reach = geometry.max_radius + ceil_mas(margin_for(slot_motion_bound(engine.store_state, zone, slot), years)) / kMasPerDegree;
+  const int32_t slot_bound = slot_motion_bound(engine.store_state, zone, slot);
+  const double reach = geometry.max_radius + ceil_mas(margin_for(slot_bound, years)) / kMasPerDegree;
   const double dec = geometry.center_dec;
   const double lo = (dec - reach + 90.0) * kMasPerDegree;
   const double hi = (dec + reach + 90.0) * kMasPerDegree;

@@ -38,7 +38,10 @@ const char* formed_text(const Target& target, char* room) {
 }
 
 int32_t run_center(Engine& engine, const Target& target) {
-  if (engine.run_state.sort_keys[0] == &engine.run_state.field_table[kRowR] && engine.run_state.field_table[kRowR].sort_dir > 0) engine.run_state.settings.run_flags |= kRunOutward;
+  RunState& run = engine.run_state;
+  RunSettings& settings = run.settings;
+  const FieldEntry& r_row = run.field_table[kRowR];
+  if (run.sort_keys[0] == &r_row && r_row.sort_dir > 0) settings.run_flags |= kRunOutward;
   return vorn_center(engine, target.ra_deg, target.dec_deg);
 }
 
@@ -46,52 +49,57 @@ int32_t run_center(Engine& engine, const Target& target) {
 // the row active for every number target; a front end that did not ask for
 // it gets it for this target only.
 int32_t run_numbers(Engine& engine, const Target& target) {
-  FieldEntry& row = engine.run_state.field_table[kRowI];
+  RunState& run = engine.run_state;
+  FieldEntry& row = run.field_table[kRowI];
   const FieldEntry saved = row;
   row.min = target.first;
   row.max = target.last;
   if (!saved.active) {
     row.active = 1;
-    build_active_rows(engine.run_state);
+    build_active_rows(run);
   }
   const int32_t tested = seek_number(engine.store_state, row.min) == 0 ? scan_records(engine) : 0;
   if (!saved.active) {
     row = saved;
-    build_active_rows(engine.run_state);
+    build_active_rows(run);
   }
   return tested;
 }
 
 int32_t run_zone(Engine& engine, const Target& target) {
-  if (vorn_zopen(engine.store_state, target.zone) != 0) return 0;
+  StoreState& store = engine.store_state;
+  if (vorn_zopen(store, target.zone) != 0) return 0;
   // A zone that is already open may have been read partly by an earlier
   // target; its listing still starts at its first star.
-  store_rewind_zone(engine.store_state);
+  store_rewind_zone(store);
   return scan_records(engine);
 }
 
 }  // namespace
 
 int32_t scan_records(Engine& engine) {
+  RunState& run = engine.run_state;
+  RunSettings& settings = run.settings;
+  StoreState& store = engine.store_state;
   StarRecord rec{};
   int32_t count = 0;
   // Without the stop of "-i" with a value, a number target goes on testing
   // to the end of the scope after its last star. The numbers rise along the
   // walk, so once one lies above the range every later record is rejected:
   // the store counts them without decoding them.
-  const FieldEntry& numbers = engine.run_state.field_table[kRowI];
-  const bool count_the_rest = numbers.active && engine.run_state.settings.overrun_verdict == 0;
+  const FieldEntry& numbers = run.field_table[kRowI];
+  const bool count_the_rest = numbers.active && settings.overrun_verdict == 0;
   const RecordVisitor accept = accept_visitor(engine.output_state);
-  while (next_record(engine.store_state, &rec) > 0) {
+  while (next_record(store, &rec) > 0) {
     if (signal_pending()) {
-      run_fault(engine.run_state, Status::kInterrupted);
+      run_fault(run, Status::kInterrupted);
       break;
     }
     ++count;
     if (accept(engine.output_state, &rec) < 0) break;
     if (count_the_rest && rec.number > numbers.max) {
       bool failed = false;
-      count += skip_records_above(engine.store_state, numbers.max, &failed);
+      count += skip_records_above(store, numbers.max, &failed);
       if (failed) break;
     }
   }
@@ -99,19 +107,21 @@ int32_t scan_records(Engine& engine) {
 }
 
 Status run_routed_target(Engine& engine, const Target& target, const Sink& sink, TargetSummary* summary) {
+  RunState& run = engine.run_state;
+  RunSettings& settings = run.settings;
   OutputState& out = engine.output_state;
-  engine.run_state.fault = Status::kOk;
-  if (engine.run_state.sort_keys[0] != nullptr && reserve_result_pool(out, engine.run_state.settings.max_records) != 0) return Status::kNoMemory;
+  run.fault = Status::kOk;
+  if (run.sort_keys[0] != nullptr && reserve_result_pool(out, settings.max_records) != 0) return Status::kNoMemory;
   const Sink* const outer_sink = out.sink;
   out.sink = &sink;
   reset_counters(out);
-  engine.run_state.settings.run_flags &= static_cast<uint8_t>(~kRunOutward);
+  settings.run_flags &= static_cast<uint8_t>(~kRunOutward);
 
   char room[kFormedTextSize];
   const char* text = target.text != nullptr ? target.text : formed_text(target, room);
   int32_t tested = 0;
   if (sink.target_begin != nullptr && sink.target_begin(sink.user, target.kind, text) < 0) {
-    run_fault(engine.run_state, Status::kSinkStopped);
+    run_fault(run, Status::kSinkStopped);
   } else {
     switch (target.kind) {
       case TargetKind::kCenter:
@@ -130,8 +140,8 @@ Status run_routed_target(Engine& engine, const Target& target, const Sink& sink,
     }
   }
   // A fault ends the target where it stands: no sorted answer, no end event.
-  if (engine.run_state.sort_keys[0] != nullptr) {
-    if (run_faulted(engine.run_state)) {
+  if (run.sort_keys[0] != nullptr) {
+    if (run_faulted(run)) {
       discard_results(out);
     } else {
       deliver_results(out);
@@ -141,14 +151,14 @@ Status run_routed_target(Engine& engine, const Target& target, const Sink& sink,
   figures.matches = out.counters.matches;
   figures.tested = tested;
   figures.delivered = out.counters.kept;
-  figures.max_records = engine.run_state.settings.max_records;
+  figures.max_records = settings.max_records;
   figures.truncated = out.counters.truncated != 0;
-  if (!run_faulted(engine.run_state) && sink.target_end != nullptr && sink.target_end(sink.user, figures) < 0) {
-    run_fault(engine.run_state, Status::kSinkStopped);
+  if (!run_faulted(run) && sink.target_end != nullptr && sink.target_end(sink.user, figures) < 0) {
+    run_fault(run, Status::kSinkStopped);
   }
   if (summary != nullptr) *summary = figures;
   out.sink = outer_sink;
-  return engine.run_state.fault;
+  return run.fault;
 }
 
 }  // namespace vorn

@@ -23,6 +23,8 @@ constexpr double kDegreesInCircle = 360.0;
 }  // namespace
 
 int32_t vorn_center(Engine& engine, double ra_deg, double dec_deg) {
+  RunState& run = engine.run_state;
+  RunSettings& settings = run.settings;
   // A right ascension outside 0..360 degrees names the same point as its
   // reduction; reducing first keeps every bound inside 32 bits.
   if (std::isfinite(ra_deg) && (ra_deg < 0.0 || ra_deg >= kDegreesInCircle)) {
@@ -31,21 +33,21 @@ int32_t vorn_center(Engine& engine, double ra_deg, double dec_deg) {
   }
   MasRange ra_window = {0, kRaLimit - 1};
 
-  if (engine.run_state.settings.search_radius == 0.0 && engine.run_state.settings.box_y == 0.0) engine.run_state.settings.search_radius = kDefaultRadius;
+  if (settings.search_radius == 0.0 && settings.box_y == 0.0) settings.search_radius = kDefaultRadius;
   double max_radius = 180.0;
-  if (engine.run_state.settings.search_radius > 0.0) max_radius = engine.run_state.settings.search_radius;
-  if (engine.run_state.settings.box_y > 0.0) max_radius = std::sqrt(engine.run_state.settings.box_x * engine.run_state.settings.box_x + engine.run_state.settings.box_y * engine.run_state.settings.box_y);
+  if (settings.search_radius > 0.0) max_radius = settings.search_radius;
+  if (settings.box_y > 0.0) max_radius = std::sqrt(settings.box_x * settings.box_x + settings.box_y * settings.box_y);
   // The negated test also refuses a radius that is not a number.
   if (!(max_radius <= kMaxRadius)) {
-    err_printf("****\aRadius [%.5f]deg or Box [%.5fx%.5f] too large\n", max_radius, engine.run_state.settings.box_x, engine.run_state.settings.box_y);
-    run_fault(engine.run_state, Status::kRefused);
+    err_printf("****\aRadius [%.5f]deg or Box [%.5fx%.5f] too large\n", max_radius, settings.box_x, settings.box_y);
+    run_fault(run, Status::kRefused);
     return 0;
   }
 
   // At another epoch the window holds every star that can have moved into
   // the target; the distance test below stays that of the target itself.
   double window_radius = max_radius;
-  if (engine.run_state.settings.at_epoch && std::isfinite(ra_deg) && std::isfinite(dec_deg)) {
+  if (settings.at_epoch && std::isfinite(ra_deg) && std::isfinite(dec_deg)) {
     window_radius += epoch_margin(engine) / kMasPerDegree;
   }
   const double spd_lo_mas = (dec_deg - window_radius + 90.0) * kMasPerDegree;
@@ -70,11 +72,11 @@ int32_t vorn_center(Engine& engine, double ra_deg, double dec_deg) {
   geometry.center_ra = ra_deg;
   geometry.center_dec = dec_deg;
   geometry.max_radius = max_radius;
-  if (engine.run_state.settings.at_epoch) set_epoch_reach(engine, max_radius);
+  if (settings.at_epoch) set_epoch_reach(engine, max_radius);
   const double chord = 2.0 * std::sin(max_radius / 2.0 * kDegToRad);
   geometry.distance_threshold = chord * chord;
 
-  if (engine.run_state.settings.run_flags & kRunVerbose) {
+  if (settings.run_flags & kRunVerbose) {
     trace_printf("#....vorn_center(%.5f, %.5f) maxrad=%.5f, limits_10mas:\n", ra_deg, dec_deg, max_radius);
     trace_printf("#....       ra=[%ld,%ld] sd=[%ld,%ld]\n", static_cast<long>(ra_window.lo),
                  static_cast<long>(ra_window.hi), static_cast<long>(spd_band.lo), static_cast<long>(spd_band.hi));

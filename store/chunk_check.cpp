@@ -27,7 +27,8 @@ void bad_chunk(StoreState& store, int slot, const char* format, ...) {
   count_catalogue_fault(store);
 }
 
-int check_chunk(StoreState& store, const uint8_t* bytes, int64_t extent, int record_length, int slot, ChunkLayout* out) {
+int check_chunk(StoreState& store, const uint8_t* bytes, int64_t extent, int record_length, int slot,
+                ChunkLayout* out) {
   if (extent < kChunkHeaderBytes) {
     bad_chunk(store, slot, "%lld bytes, too few for its %d-byte header", static_cast<long long>(extent),
               kChunkHeaderBytes);

@@ -175,7 +175,9 @@ void store_reset(StoreState& store);
 // cut at records_length) readable at store.records. Returns 0, or -1 after a
 // "****Got" message when the file no longer holds them; no chunk is loaded then.
 int store_hold_records(StoreState& store, int32_t from, int32_t to);
-inline bool records_held(StoreState& store, int32_t from, int32_t to) { return from >= store.held_from && to <= store.held_to; }
+inline bool records_held(const StoreState& store, int32_t from, int32_t to) {
+  return from >= store.held_from && to <= store.held_to;
+}
 
 // Decodes the record at the cursor into rec; requires a loaded chunk and the
 // cursor on a whole record. Does not move the cursor. A field whose escape
@@ -201,7 +203,8 @@ int set_scan_scope(StoreState& store, int scope);
 // 0 at the chunk's end or after the first record above ra_hi, and -1 where
 // next_record returns -1. *read counts the records read, the returned one
 // and the one above ra_hi included.
-int next_record_in_band(StoreState& store, StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t spd_hi, int32_t* read);
+int next_record_in_band(StoreState& store, StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t spd_hi,
+                        int32_t* read);
 // For a walk that has just read a record numbered above `max`: moves on past
 // the records of the scan scope whose numbers all lie above max, exactly as
 // next_record would move (the same zones opened, chunks loaded, trace lines

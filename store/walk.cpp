@@ -16,7 +16,9 @@ namespace {
 
 // The byte offset of the record before the cursor, which each record is
 // compared with; the cursor itself at a chunk's first record.
-inline int32_t previous_at(StoreState& store) { return store.cursor > 0 ? store.cursor - store.record_length : store.cursor; }
+inline int32_t previous_at(const StoreState& store) {
+  return store.cursor > 0 ? store.cursor - store.record_length : store.cursor;
+}
 
 // The RA key of the record before the cursor, 0 at a chunk's first record.
 // The caller holds both records.
@@ -52,7 +54,8 @@ int take_record(StoreState& store, StarRecord* rec) {
   const int32_t to = store.cursor + store.record_length;
   if (!records_held(store, from, to)) {
     const bool continues = from >= store.held_from && store.cursor <= store.held_to;
-    if ((continues ? hold_next_records(store) : store_hold_records(store, from, to + take_next_fetch(store))) != 0) return -1;
+    const int held = continues ? hold_next_records(store) : store_hold_records(store, from, to + take_next_fetch(store));
+    if (held != 0) return -1;
   }
   return take_held_record(store, rec, previous_key(store));
 }
@@ -99,7 +102,8 @@ __attribute__((noinline)) int next_record_elsewhere(StoreState& store, StarRecor
 int check_slice_end(StoreState& store, uint32_t key) {
   const int r = store.record_length;
   if (store.cursor >= store.records_length) return 0;
-  if (!records_held(store, store.cursor, store.cursor + r) && store_hold_records(store, store.cursor, store.cursor + r) != 0) {
+  const int32_t to = store.cursor + r;
+  if (!records_held(store, store.cursor, to) && store_hold_records(store, store.cursor, to) != 0) {
     return -1;
   }
   if (ra_key_at(store.records + store.cursor, r) >= key) return 0;
@@ -122,12 +126,14 @@ int next_record(StoreState& store, StarRecord* rec) {
   return next_record_elsewhere(store, rec);
 }
 
-int next_record_in_band(StoreState& store, StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t spd_hi, int32_t* read) {
+int next_record_in_band(StoreState& store, StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t spd_hi,
+                        int32_t* read) {
   *read = 0;
   const int r = store.record_length;
   const int skip = r - kRecordLength17;  // the fields of an 18-byte record start one byte later
   if (store.cursor >= store.records_length) return 0;
-  if (!records_held(store, previous_at(store), store.cursor + r) && store_hold_records(store, previous_at(store), store.cursor + r) != 0) {
+  const int32_t from = previous_at(store);
+  if (!records_held(store, from, store.cursor + r) && store_hold_records(store, from, store.cursor + r) != 0) {
     return -1;
   }
   uint32_t previous = previous_key(store);
