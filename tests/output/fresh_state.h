@@ -10,7 +10,7 @@ namespace vorn {
 
 // The test's engine back to its start state, and the lines written so far
 // dropped.
-inline void reset_process_state(TestEngine& t) {
+inline void reset_test_state(TestEngine& t) {
   t.reset();
   out_take_buffered();
 }

@@ -26,8 +26,8 @@ namespace {
 // A run with the number column first, so that printed lines name their star.
 class ResultListTest : public ::testing::Test, public TestEngine {
  protected:
-  void SetUp() override { reset_process_state(*this); }
-  void TearDown() override { reset_process_state(*this); }
+  void SetUp() override { reset_test_state(*this); }
+  void TearDown() override { reset_test_state(*this); }
 
   // Sorted mode on `keys`, max_records `max`, and the pool reserved.
   void sorted(const char* keys, int32_t max) {
@@ -103,7 +103,7 @@ TEST_F(ResultListTest, SortedKeepsTheLowestInEitherDirection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.keys) + " max " + std::to_string(c.max));
-    reset_process_state(*this);
+    reset_test_state(*this);
     sorted(c.keys, c.max);
     // Magnitudes fall with the number: star 5 is the brightest.
     EXPECT_EQ(offer({star(3, 300), star(1, 500), star(5, 100), star(2, 400), star(4, 200)}), 5);
@@ -143,7 +143,7 @@ TEST_F(ResultListTest, TiesFollowTheInsertionSteps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    reset_process_state(*this);
+    reset_test_state(*this);
     sorted(c.keys, c.max);
     offer(c.arrivals);
     deliver_results(out);
@@ -245,7 +245,7 @@ TEST_F(ResultListTest, MatchesAFullSortOfAllMatches) {
   const int kRecords = 5000;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.keys) + " max " + std::to_string(c.max));
-    reset_process_state(*this);
+    reset_test_state(*this);
     ASSERT_EQ(set_sort_keys(run, c.keys), 0);
     start(c.max);
     if (c.grow_pool) {

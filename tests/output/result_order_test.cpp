@@ -166,7 +166,7 @@ TEST(ResultOrder, EqualsTheWalkingListOnManyTies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.keys) + " max " + std::to_string(c.max) + " distinct " + std::to_string(c.distinct) +
                  " arrival " + std::to_string(static_cast<int>(c.arrival)));
-    reset_process_state(t);
+    reset_test_state(t);
     release_result_pool(t.out);  // a fresh list, generator included
     ASSERT_EQ(set_sort_keys(t.run, c.keys), 0);
     t.settings.max_records = c.max;
