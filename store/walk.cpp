@@ -32,8 +32,11 @@ inline uint32_t previous_key(StoreState& store) {
 // the walk there: the cursor stays on it.
 inline int take_held_record(StoreState& store, StarRecord* rec, uint32_t previous) {
   const bool decodes = decode_at_cursor(store, rec);
-  const bool in_place = record_in_place(store, static_cast<uint32_t>(rec->ra - store.ra_base),
-                                        static_cast<uint32_t>(rec->spd - store.spd_base), previous);
+  // In unsigned arithmetic: a damaged 18-byte record past chunk 0 decodes
+  // to an RA that the subtraction would carry beyond the int range.
+  const bool in_place = record_in_place(store, static_cast<uint32_t>(rec->ra) - static_cast<uint32_t>(store.ra_base),
+                                        static_cast<uint32_t>(rec->spd) - static_cast<uint32_t>(store.spd_base),
+                                        previous);
   if (__builtin_expect(!(decodes & in_place), 0)) {
     if (!decodes) {
       report_bad_escape(store);
