@@ -12,6 +12,7 @@
 #include "driver/input.h"
 #include "output/text_sink.h"
 #include "query/engine.h"
+#include "query/engine_context.h"
 #include "store/store.h"
 
 namespace vorn {
@@ -21,7 +22,7 @@ namespace {
 const char* const kPromptNames[] = {"Center", "VORN-ID", "VORN Zone"};
 
 [[noreturn]] void end_run(Engine& engine) {
-  const int status = catalogue_fault_count() != 0 ? kExitCatalogueFault : 0;
+  const int status = catalogue_fault_count(engine.store_state) != 0 ? kExitCatalogueFault : 0;
   engine_destroy(&engine);
   vorn_exit(status);
 }
@@ -29,11 +30,11 @@ const char* const kPromptNames[] = {"Center", "VORN-ID", "VORN Zone"};
 // Said once, after the first target that met a fault, when the catalogue
 // root holds no zone file at all: the root is then most likely not the
 // catalogue, and the user is told where it was looked for.
-void hint_catalogue_root() {
+void hint_catalogue_root(StoreState& store) {
   static bool hinted = false;
-  if (hinted || catalogue_fault_count() == 0 || !store_ready()) return;
+  if (hinted || catalogue_fault_count(store) == 0 || !store_ready(store)) return;
   hinted = true;
-  if (root_holds_zone_file()) return;
+  if (root_holds_zone_file(store)) return;
   err_printf("****No zone file (z001.bin to z169.bin) in %s: name the catalogue folder with VORNroot or -R\n",
              store.root);
 }
@@ -44,7 +45,7 @@ bool is_punctuation(unsigned char c) {
 }
 
 // The target of the current text in the run's mode.
-Target target_of(const char* text, int mode) {
+Target target_of(const RunSettings& settings, const char* text, int mode) {
   if (settings.whole_sky) return whole_sky_target();
   if (mode == kModeNumber) {
     int32_t first = 0, last = 0;
@@ -91,6 +92,7 @@ Target framed_center_target(const char* text, SkyFrame frame) {
 }  // namespace
 
 void run_query_loop(Engine& engine, CommandLine& cl) {
+  const RunSettings& settings = engine_settings(engine);
   TextWriter writer;
   writer.edit_flags = settings.edit_flags;
   if (settings.at_epoch) writer.epoch = settings.epoch;
@@ -119,7 +121,7 @@ void run_query_loop(Engine& engine, CommandLine& cl) {
       const int got = read_target_line(input, cl.line);
       if (got < 0) {
         // Input that cannot be read is no empty input: the run fails.
-        store_close();
+        store_close(engine.store_state);
         vorn_exit(1);
       }
       if (got == 0) end_run(engine);
@@ -130,7 +132,7 @@ void run_query_loop(Engine& engine, CommandLine& cl) {
         continue;
       }
     }
-    Target target = target_of(cl.target, mode);
+    Target target = target_of(settings, cl.target, mode);
     if (cl.frame_given && target.kind == TargetKind::kCenter) {
       target = framed_center_target(cl.target, static_cast<SkyFrame>(cl.frame));
     }
@@ -138,7 +140,7 @@ void run_query_loop(Engine& engine, CommandLine& cl) {
     writer.icrs_dec = target.dec_deg;
     const Status status = run_target(engine, target, sink);
     if (status != Status::kOk) end_on_failure(status);
-    hint_catalogue_root();
+    hint_catalogue_root(engine.store_state);
     if (flush_each_target && out_flush() != 0) out_error_end();
   }
   end_run(engine);

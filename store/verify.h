@@ -11,6 +11,8 @@
 
 namespace vorn {
 
+struct StoreState;
+
 // What is verified in a zone, in the order the checks run; a check runs
 // only when those it builds on found nothing wrong.
 enum VerifyAspect {
@@ -83,9 +85,9 @@ struct ZoneVerification {
   bool guess_misses = false;
 };
 
-// Verifies zone 1..169 of the catalogue the store is rooted at, handing every
+// Verifies zone 1..169 of the catalogue `store` is rooted at, handing every
 // fault to report. Opens the zone afresh, so that its header is read from the
 // file again, and leaves it closed. Returns the number of faults found.
-int64_t verify_zone(int zone, FindingReport report, void* user, ZoneVerification* out);
+int64_t verify_zone(StoreState& store, int zone, FindingReport report, void* user, ZoneVerification* out);
 
 }  // namespace vorn

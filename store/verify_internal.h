@@ -9,6 +9,7 @@ namespace vorn {
 
 // A verification under way: where its findings go and what it has found.
 struct Verifier {
+  StoreState& store;
   FindingReport report;
   void* user;
   ZoneVerification* out;

@@ -36,7 +36,7 @@ struct SlotNumbers {
 
 // Whether the guess and its one-step correction, without the bisection,
 // leave star n in its own chunk of the open 17-byte zone.
-bool guess_finds(int32_t n, int zone, const SlotNumbers& s) {
+bool guess_finds(const StoreState& store, int32_t n, int zone, const SlotNumbers& s) {
   int k = guess_number_slot(store.header.chunk_offsets, int64_t{n} - zone_start[zone - 1]);
   if (k < 0 || !s.filled[k]) return false;
   if (n > s.last[k]) {
@@ -48,13 +48,14 @@ bool guess_finds(int32_t n, int zone, const SlotNumbers& s) {
 
 // A real seek from a state with no chunk loaded, as a fresh query starts.
 void confirm_seek(Verifier& v, int32_t n, int slot) {
+  StoreState& store = v.store;
   ZoneFinding f;
   f.aspect = kAspectLookup;
   f.path = store.path;
   f.slot = slot;
   f.value = n;
-  store_rewind_zone();
-  if (seek_number(n) != 0) {
+  store_rewind_zone(store);
+  if (seek_number(store, n) != 0) {
     f.kind = FindingKind::kNotFound;
     found(v, f);
     return;
@@ -71,6 +72,7 @@ void confirm_seek(Verifier& v, int32_t n, int slot) {
 }  // namespace
 
 void verify_lookup(Verifier& v, const std::vector<ChunkSpan>& spans) {
+  const StoreState& store = v.store;
   SlotNumbers s;
   for (const ChunkSpan& span : spans) {
     s.filled[span.slot] = true;
@@ -84,7 +86,7 @@ void verify_lookup(Verifier& v, const std::vector<ChunkSpan>& spans) {
     if (span.count == 0) continue;
     int32_t ends[] = {span.first, span.first + span.count - 1};
     for (int32_t n : ends) {
-      if (guessed && !guess_finds(n, out.zone, s)) out.guess_misses = true;
+      if (guessed && !guess_finds(store, n, out.zone, s)) out.guess_misses = true;
       confirm_seek(v, n, span.slot);
     }
   }

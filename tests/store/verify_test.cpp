@@ -10,6 +10,7 @@
 #include "store/verify.h"
 #include "store/zone_format.h"
 #include "store_test_support.h"
+#include "support/test_engine.h"
 
 namespace vorn {
 namespace {
@@ -57,6 +58,8 @@ struct Case {
 };
 
 TEST(VerifyZone, HandsEachFaultBackAsDataAndPrintsOnlyWhatAQueryWould) {
+  TestEngine t;
+  StoreState& store = t.store;
   const std::string sound = read_file(fixture_dir() + "/z012.bin");
   const uint32_t first_star = get_be32(sound, static_cast<size_t>(chunk_position(sound, kSlot)) + kFirstNumberAt);
   const Case cases[] = {
@@ -84,11 +87,11 @@ TEST(VerifyZone, HandsEachFaultBackAsDataAndPrintsOnlyWhatAQueryWould) {
     std::string bytes = sound;
     c.damage(bytes);
     write_file(dir.path + "/z012.bin", bytes);
-    use_catalogue(dir.path);
+    use_catalogue(store, dir.path);
     Collected collected;
     ZoneVerification v;
     int64_t faults = 0;
-    Printed printed = capture([&] { faults = verify_zone(kZone, collect, &collected, &v); });
+    Printed printed = capture([&] { faults = verify_zone(store, kZone, collect, &collected, &v); });
     if (c.store_message) {
       EXPECT_EQ(printed.err.rfind(c.store_message, 0), 0u) << printed.err;
     } else {
@@ -118,27 +121,27 @@ TEST(VerifyZone, HandsEachFaultBackAsDataAndPrintsOnlyWhatAQueryWould) {
       EXPECT_EQ(f.bound, first_star);
     }
   }
-  use_catalogue(fixture_dir());
 }
 
 // A bad escape code is the one finding the store describes itself, and only
 // when the caller's report asks for it.
 TEST(VerifyZone, DescribesABadEscapeInTheDecodersWordsOnlyWhenAsked) {
+  TestEngine t;
+  StoreState& store = t.store;
   std::string bytes = read_file(fixture_dir() + "/z012.bin");
   const size_t at = first_record(bytes, kSlot);
   bytes[at + 9] = static_cast<char>(0xFF);
   bytes[at + 10] = static_cast<char>(bytes[at + 10] | 0xC0);
   TempDir dir;
   write_file(dir.path + "/z012.bin", bytes);
-  use_catalogue(dir.path);
+  use_catalogue(store, dir.path);
   Collected collected;
   collected.store_words = true;
   ZoneVerification v;
-  Printed printed = capture([&] { verify_zone(kZone, collect, &collected, &v); });
+  Printed printed = capture([&] { verify_zone(store, kZone, collect, &collected, &v); });
   EXPECT_NE(printed.err.find("****Bad chunk 20 of file " + dir.path + "/z012.bin: record 0 has mag_code 1023"),
             std::string::npos)
       << printed.err;
-  use_catalogue(fixture_dir());
 }
 
 }  // namespace

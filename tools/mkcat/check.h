@@ -15,6 +15,8 @@ namespace vorn {
 // The name of an aspect in the report and in fault messages ("ra-order").
 const char* aspect_name(VerifyAspect aspect);
 
+struct StoreState;
+
 // What the check of one zone found: the store's verification of the zone,
 // and the faults of each aspect that were counted and those left unprinted.
 struct ZoneCheck {
@@ -39,7 +41,7 @@ bool zone_sound(const ZoneCheck& c);
 // "****" message on standard error for each fault found (the first few of
 // each aspect; the store's own messages for files it cannot read). Leaves the
 // zone closed.
-ZoneCheck check_zone(int zone);
+ZoneCheck check_zone(StoreState& store, int zone);
 
 struct CheckConfig {
   std::vector<int> zones;   // the zones to check; empty: all 169

@@ -6,11 +6,11 @@
 
 namespace vorn {
 
-ZoneCheck check_zone(int zone) {
+ZoneCheck check_zone(StoreState& store, int zone) {
   ZoneCheck c;
   c.zone = zone;
   ZoneVerification v;
-  verify_zone(zone, report_finding, &c, &v);
+  verify_zone(store, zone, report_finding, &c, &v);
   c.path = v.path;
   c.record_length = v.record_length;
   c.chunks = v.chunks;
