@@ -171,6 +171,33 @@ const RunSettings& engine_settings(const Engine& engine) {
   return settings;
 }
 
+void engine_copy_settings(Engine& to, const Engine& from) {
+  if (&to == &from) return;
+  const FieldEntry* from_table = nullptr;
+  {
+    Bound bound(const_cast<Engine&>(from));
+    from_table = field_table;
+  }
+  to.run_state = from.run_state;
+  Bound bound(to);
+  // The sort keys and active rows point into the table they belong to.
+  auto rebase = [&](FieldEntry* p) { return p == nullptr ? nullptr : field_table + (p - from_table); };
+  for (FieldEntry*& key : sort_keys) key = rebase(key);
+  for (FieldEntry*& row : active_rows) row = rebase(row);
+  bound_run->fault = Status::kOk;
+}
+
+bool engine_sorts(const Engine& engine) {
+  Bound bound(const_cast<Engine&>(engine));
+  return sort_keys[0] != nullptr;
+}
+
+bool engine_row_active(const Engine& engine, char letter) {
+  Bound bound(const_cast<Engine&>(engine));
+  const FieldEntry* row = find_field(letter);
+  return row != nullptr && row->active != 0;
+}
+
 Status run_target(Engine& engine, const Target& target, const Sink& sink, TargetSummary* summary) {
   const EngineBinding previous = bind_engine(engine);
   const MessageRoute outer_route =
