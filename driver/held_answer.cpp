@@ -11,19 +11,23 @@ namespace vorn {
 
 namespace {
 
+void grow(HeldAnswer& answer, size_t n) {
+  answer.bytes.resize(std::max(answer.used + n, 2 * answer.bytes.size()));
+}
+
 // Room for n more bytes at the end of the answer.
-char* reserve(HeldAnswer& answer, size_t n) {
-  if (answer.bytes.size() - answer.used < n) answer.bytes.resize(std::max(answer.used + n, 2 * answer.bytes.size()));
+inline char* reserve(HeldAnswer& answer, size_t n) {
+  if (answer.bytes.size() - answer.used < n) grow(answer, n);
   return answer.bytes.data() + answer.used;
 }
 
+// Keeps n bytes written at the end, in the stream `diagnostic` says.
 void commit(HeldAnswer& answer, size_t n, bool diagnostic) {
-  answer.used += n;
-  if (answer.runs.empty() || answer.runs.back().diagnostic != diagnostic) {
-    answer.runs.push_back({answer.used, diagnostic});
-  } else {
-    answer.runs.back().end = answer.used;
+  if (diagnostic != answer.last_diagnostic) {
+    if (answer.used > 0) answer.runs.push_back({answer.used, answer.last_diagnostic});
+    answer.last_diagnostic = diagnostic;
   }
+  answer.used += n;
 }
 
 int after_write(HoldingSink& h) {
@@ -48,7 +52,12 @@ int record(void* user, const StarRecord& rec) {
   char* dst = reserve(a, kRecordLineMax + 1);
   const int n = format_record(dst, rec, h.writer.edit_flags);
   dst[n] = '\n';
-  commit(a, static_cast<size_t>(n) + 1, false);
+  // Most lines follow a line: only the length moves.
+  if (a.last_diagnostic) {
+    commit(a, static_cast<size_t>(n) + 1, false);
+  } else {
+    a.used += static_cast<size_t>(n) + 1;
+  }
   return after_write(h);
 }
 
@@ -72,16 +81,13 @@ void message(void* user, MessageChannel channel, const char* text, size_t length
 void clear_answer(HeldAnswer& answer) {
   answer.used = 0;
   answer.runs.clear();
+  answer.last_diagnostic = false;
 }
 
 void hold_bytes(HeldAnswer& answer, const char* data, size_t n, bool diagnostic) {
   if (n == 0) return;
   memcpy(reserve(answer, n), data, n);
   commit(answer, n, diagnostic);
-}
-
-bool holds_diagnostic(const HeldAnswer& answer) {
-  return std::any_of(answer.runs.begin(), answer.runs.end(), [](const HeldAnswer::Run& r) { return r.diagnostic; });
 }
 
 Sink holding_sink(HoldingSink& holder) {
@@ -96,7 +102,9 @@ Sink holding_sink(HoldingSink& holder) {
 
 int write_held(const HeldAnswer& answer, size_t* skip, bool stop_at_diagnostic, size_t* written) {
   size_t start = 0;
-  for (const HeldAnswer::Run& run : answer.runs) {
+  const size_t count = answer.runs.size() + (answer.used > 0 ? 1 : 0);
+  for (size_t i = 0; i < count; ++i) {
+    const HeldAnswer::Run run = i < answer.runs.size() ? answer.runs[i] : HeldAnswer::Run{answer.used, answer.last_diagnostic};
     const char* data = answer.bytes.data() + start;
     size_t n = run.end - start;
     start = run.end;

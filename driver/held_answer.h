@@ -21,7 +21,10 @@ struct HeldAnswer {
   };
   std::vector<char> bytes;  // grown, never shrunk: a reused answer allocates no more
   size_t used = 0;
+  // The runs before the last one, which ends at `used` and is a diagnostic
+  // when `last_diagnostic`: a record line only moves `used`.
   std::vector<Run> runs;
+  bool last_diagnostic = false;
 };
 
 // Empties `answer`, keeping its room.
@@ -29,8 +32,6 @@ void clear_answer(HeldAnswer& answer);
 // Appends n bytes meant for standard output, or for standard error when
 // `diagnostic`.
 void hold_bytes(HeldAnswer& answer, const char* data, size_t n, bool diagnostic);
-// True when `answer` holds a diagnostic.
-bool holds_diagnostic(const HeldAnswer& answer);
 
 // What the sink of a held answer works with.
 struct HoldingSink {

@@ -34,7 +34,7 @@ constexpr size_t kJobsPerWorker = 4;
 constexpr size_t kHandOverBytes = 1 << 20;
 // Consecutive star numbers per piece of the whole sky: a piece's listing
 // stays under the hand-over size, so that every worker keeps answering.
-constexpr int32_t kStarsPerPiece = 4096;
+constexpr int32_t kStarsPerPiece = 8192;
 // How often the writer looks at the signal flag while it waits for a worker.
 constexpr auto kSignalLook = std::chrono::milliseconds(20);
 
