@@ -62,7 +62,8 @@ int read_request_in_frame(Endpoint endpoint, const ParamList& params, const Requ
     case Endpoint::cone:
     case Endpoint::chart: {
       if (read_page_request(params, limits, rq, error) != 0) return -1;
-      if (!rq->position_text.empty() && read_position_text(rq->position_text, &rq->ra_deg, &rq->dec_deg) != 0) {
+      if (!rq->position_text.empty() &&
+          read_position_text(rq->position_text, rq->frame, &rq->ra_deg, &rq->dec_deg) != 0) {
         *error = "POS names no position on the sky";
         return -1;
       }

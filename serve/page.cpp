@@ -41,8 +41,8 @@ th { background: #eee; position: sticky; top: 0; }
 <label for="pos">Position (RA Dec)</label><input id="pos" name="POS" value="187.5 -59.7" required>
 <label for="shape">Shape</label><select id="shape"><option value="R">radius</option><option value="BOX">box</option></select>
 <label for="size">Radius or box w,h (arcmin)</label><input id="size" value="7.5">
-<label for="frame">Frame</label><select id="frame" name="FRAME"><option>ICRS</option></select>
-<label for="epoch">Epoch</label><select id="epoch"><option value="">mean epoch of each star</option></select>
+<label for="frame">Frame of the position</label><select id="frame" name="FRAME"><option value="ICRS">ICRS</option><option value="FK5">FK5 (J2000)</option><option value="FK4">FK4 (B1950)</option><option value="GALACTIC">galactic (l b)</option><option value="ECLIPTIC">ecliptic (J2000)</option></select>
+<label for="epoch">Positions at epoch</label><input id="epoch" name="EPOCH" placeholder="mean epoch of each star">
 <label for="magmin">Magnitude from</label><input id="magmin" name="MAGMIN">
 <label for="magmax">Magnitude to</label><input id="magmax" name="MAGMAX">
 <label for="sort">Sort on</label><select id="sort" name="SORT"><option value="">catalogue order</option><option value="r">distance</option><option value="m">magnitude</option><option value="i">number</option><option value="a">RA</option><option value="d">Dec</option><option value="p">proper motion</option></select>
@@ -50,7 +50,9 @@ th { background: #eee; position: sticky; top: 0; }
 <span></span><button id="go" type="submit">Search</button>
 </form>
 </fieldset>
-<p>Positions in decimal degrees ("187.5 -59.7") or sexagesimal ("12:30:00 -59:42:00").</p>
+<p>Positions in decimal degrees ("187.5 -59.7") or sexagesimal ("12:30:00 -59:42:00"), in the frame chosen
+(galactic and ecliptic positions in degrees). An epoch (a Julian year such as 2016.0) moves every star by its
+proper motion; left empty, each star stands at its own mean epoch.</p>
 <div id="status"></div>
 <div id="links"></div>
 <div id="result"><div id="chart-box"></div><div id="table-box"></div></div>
@@ -62,7 +64,9 @@ function params() {
   const shape = document.getElementById("shape").value;
   const size = document.getElementById("size").value.trim();
   if (size !== "") p.set(shape, size);
-  for (const id of ["magmin", "magmax", "sort", "maxrec"]) {
+  const frame = document.getElementById("frame").value;
+  if (frame !== "ICRS") p.set("FRAME", frame);
+  for (const id of ["epoch", "magmin", "magmax", "sort", "maxrec"]) {
     const v = document.getElementById(id).value.trim();
     if (v !== "") p.set(id.toUpperCase(), v);
   }
@@ -127,9 +131,17 @@ document.getElementById("query").addEventListener("submit", run);
 // fills the form from it and runs it.
 (function () {
   const given = new URLSearchParams(location.search);
-  const fields = {POS: "pos", MAGMIN: "magmin", MAGMAX: "magmax", SORT: "sort", MAXREC: "maxrec"};
+  const fields = {POS: "pos", EPOCH: "epoch", MAGMIN: "magmin", MAGMAX: "magmax", SORT: "sort", MAXREC: "maxrec"};
   for (const [name, id] of Object.entries(fields)) {
     if (given.has(name)) document.getElementById(id).value = given.get(name);
+  }
+  // A frame the list does not hold is kept as given, so that the service
+  // refuses it rather than the page answering in ICRS.
+  if (given.has("FRAME")) {
+    const frame = given.get("FRAME").trim().toUpperCase();
+    const select = document.getElementById("frame");
+    if (![...select.options].some(o => o.value === frame)) select.add(new Option(frame, frame));
+    select.value = frame;
   }
   if (given.has("BOX")) {
     document.getElementById("shape").value = "BOX";

@@ -37,8 +37,11 @@ void query_worker_free(QueryWorker* worker);
 // when the query ran past the time limit.
 int run_query(QueryWorker* worker, const ServeRequest& rq, QueryAnswer* answer);
 
-// Reads a position in any notation vorn reads into degrees. Returns 0, or
-// -1 when the text names no position on the sphere.
-int read_position_text(const std::string& text, double* ra_deg, double* dec_deg);
+// Reads a position in any notation vorn reads into degrees, in `frame`: a
+// sexagesimal first component is hours only where the frame has a right
+// ascension (galactic and ecliptic longitudes are degrees, as with
+// `vorn --frame`). Returns 0, or -1 when the text names no position on the
+// sphere.
+int read_position_text(const std::string& text, SkyFrame frame, double* ra_deg, double* dec_deg);
 
 }  // namespace vorn

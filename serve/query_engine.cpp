@@ -85,10 +85,10 @@ void query_worker_free(QueryWorker* w) {
   delete w;
 }
 
-int read_position_text(const std::string& text, double* ra_deg, double* dec_deg) {
+int read_position_text(const std::string& text, SkyFrame frame, double* ra_deg, double* dec_deg) {
   {
     std::lock_guard<std::mutex> lock(position_mutex);
-    vorn::parse_position(text.c_str(), ra_deg, dec_deg);
+    vorn::parse_sky_position(text.c_str(), sky_frame_has_ra(frame), ra_deg, dec_deg);
   }
   if (!std::isfinite(*ra_deg) || !std::isfinite(*dec_deg)) return -1;
   if (*ra_deg < 0.0 || *ra_deg >= 360.0 || *dec_deg < -90.0 || *dec_deg > 90.0) return -1;

@@ -30,8 +30,11 @@ inline uint32_t previous_key() {
 // the walk there: the cursor stays on it.
 inline int take_held_record(StarRecord* rec, uint32_t previous) {
   const bool decodes = decode_at_cursor(rec);
-  const bool in_place = record_in_place(static_cast<uint32_t>(rec->ra - store.ra_base),
-                                        static_cast<uint32_t>(rec->spd - store.spd_base), previous);
+  // In unsigned arithmetic: a damaged 18-byte record past chunk 0 decodes
+  // to an RA that the subtraction would carry beyond the int range.
+  const bool in_place = record_in_place(static_cast<uint32_t>(rec->ra) - static_cast<uint32_t>(store.ra_base),
+                                        static_cast<uint32_t>(rec->spd) - static_cast<uint32_t>(store.spd_base),
+                                        previous);
   if (__builtin_expect(!(decodes & in_place), 0)) {
     if (!decodes) {
       report_bad_escape();

@@ -21,6 +21,7 @@ CONES = [
     ("ordinary field", 187.5, -59.7, 0.05),
 ]
 CAP = 300  # the server's --max-records
+XMLLINT = shutil.which("xmllint")
 
 
 def have_module(name):
@@ -151,6 +152,14 @@ class ClientsTest(unittest.TestCase):
                     for line in problems:
                         self.assertTrue("W06" in line and any(u in line for u in allowed), line)
                     parse(name)
+                    if XMLLINT:
+                        # The schema of VOTable 1.4 itself, as astropy ships it.
+                        import astropy.io.votable
+                        schema = os.path.join(os.path.dirname(astropy.io.votable.__file__), "data",
+                                              "VOTable.v1.4.xsd")
+                        run = subprocess.run([XMLLINT, "--noout", "--schema", schema, name],
+                                             capture_output=True, text=True)
+                        self.assertEqual(run.returncode, 0, run.stderr)
 
     def test_metadata_query_returns_the_columns_and_no_rows(self):
         status, _, body = self.server.get("/scs?RA=187.5&DEC=-59.7&SR=0")
