@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/settings.h"
 #include "driver/held_answer.h"
 #include "store/store.h"
 
@@ -26,8 +27,10 @@ namespace {
 
 // Answers in flight per worker: one being answered, the rest waiting their
 // turn, so that a run of short targets rarely makes a worker wait for the
-// writer. Each holds at most the hand-over size.
+// writer. Each holds at most the hand-over size. The pieces of the whole sky
+// are long and even: one waiting per worker is enough, and holds less.
 constexpr size_t kJobsPerWorker = 4;
+constexpr size_t kPiecesPerWorker = 2;
 // An answer held past this many bytes is written out as it grows once it is
 // next in line, its worker waiting meanwhile: memory stays bounded whatever
 // a target lists.
@@ -157,10 +160,10 @@ void stop_pool(Pool& p) {
 
 // Workers with engines set up as the command line's; null when fewer than
 // two could be started (the run then stays on one thread).
-Pool* start_pool(const LoopState& st, int count, bool framing, bool number_stop) {
+Pool* start_pool(const LoopState& st, int count, bool framing, bool number_stop, size_t jobs_per_worker) {
   Pool* p = new (std::nothrow) Pool;
   if (p == nullptr) return nullptr;
-  p->jobs.resize(kJobsPerWorker * static_cast<size_t>(count));
+  p->jobs.resize(jobs_per_worker * static_cast<size_t>(count));
   p->writer = st.writer;
   p->framing = framing;
   p->workers.reserve(static_cast<size_t>(count));
@@ -354,7 +357,11 @@ int default_job_count() {
 
 int run_batch_on_workers(LoopState& st) {
   if (st.prompt || !spreads(st)) return 1;
-  Pool* p = start_pool(st, job_count(st), true, false);
+  // A star number costs a few microseconds, but the first one an engine
+  // answers reads every zone's chunk index to count the stars after it: a
+  // list of numbers runs faster on the one engine unless --jobs asks.
+  if (st.mode == kModeNumber && st.cl->jobs == 0) return 1;
+  Pool* p = start_pool(st, job_count(st), true, false, kJobsPerWorker);
   if (p == nullptr) return 1;
   for (;;) {
     while (p->tail - p->head < p->jobs.size()) {
@@ -399,7 +406,7 @@ int run_whole_sky_on_workers(LoopState& st) {
       engine_row_active(*st.engine, 'd') || engine_settings(*st.engine).max_records < last_star) {
     return 1;
   }
-  Pool* p = start_pool(st, job_count(st), false, true);
+  Pool* p = start_pool(st, job_count(st), false, true, kPiecesPerWorker);
   if (p == nullptr) return 1;
   const Target whole = whole_sky_target();
   std::string lines;
