@@ -155,7 +155,7 @@ void stop_pool(Pool& p) {
 
 [[noreturn]] void stop_pool_on_signal(Pool& p) {
   stop_pool(p);
-  stop_on_signal(pending_signal);
+  stop_on_signal(noted_signal());
 }
 
 // Workers with engines set up as the command line's; null when fewer than
@@ -200,7 +200,7 @@ bool wait_for_head(Pool& p) {
   std::unique_lock<std::mutex> lock(p.mutex);
   Job& job = job_at(p, p.head);
   while (!job.done && !job.handing_over) {
-    if (pending_signal != 0) {
+    if (noted_signal() != 0) {
       lock.unlock();
       stop_pool_on_signal(p);
     }
@@ -371,7 +371,7 @@ int run_batch_on_workers(LoopState& st) {
         hand_back(p, st);
         return 1;
       }
-      if (pending_signal != 0) stop_pool_on_signal(*p);
+      if (noted_signal() != 0) stop_pool_on_signal(*p);
       const LineStep step = next_line(st);
       if (step == LineStep::kEnd) {
         if (drain(*p, st) != 0) {

@@ -81,7 +81,7 @@ void end_run(Engine& engine) {
 void end_on_failure(Status status) {
   switch (status) {
     case Status::kInterrupted:
-      stop_on_signal(pending_signal);
+      stop_on_signal(noted_signal());
     case Status::kSinkStopped:
       out_error_end();
       vorn_exit(1);
