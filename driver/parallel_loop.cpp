@@ -33,11 +33,14 @@ constexpr size_t kJobsPerWorker = 4;
 constexpr size_t kPiecesPerWorker = 2;
 // An answer held past this many bytes is written out as it grows once it is
 // next in line, its worker waiting meanwhile: memory stays bounded whatever
-// a target lists.
-constexpr size_t kHandOverBytes = 1 << 20;
+// a target lists (at most kJobsPerWorker such answers per worker).
+constexpr size_t kHandOverBytes = 512 << 10;
 // Consecutive star numbers per piece of the whole sky: a piece's listing
 // stays under the hand-over size, so that every worker keeps answering.
 constexpr int32_t kStarsPerPiece = 8192;
+// A piece's listing (under 1 MB, whatever the columns) is held whole: a
+// worker whose piece is not next in line goes on answering.
+constexpr size_t kPieceHandOverBytes = 1 << 20;
 // How often the writer looks at the signal flag while it waits for a worker.
 constexpr auto kSignalLook = std::chrono::milliseconds(20);
 
@@ -74,6 +77,7 @@ struct Pool {
   bool writer_waits = false;
   TextWriter writer;
   bool framing = true;
+  size_t hand_over_at = 0;
   std::vector<Worker> workers;
   size_t written = 0;  // bytes of standard output written for the current listing
 };
@@ -102,7 +106,7 @@ void work(Worker* w) {
   holder.writer = p.writer;
   holder.framing = p.framing;
   holder.abandon = &p.abandon;
-  holder.hand_over_at = kHandOverBytes;
+  holder.hand_over_at = p.hand_over_at;
   holder.hand_over = hand_over_to_writer;
   HandOver hand_over = {&p, nullptr};
   holder.hand_over_user = &hand_over;
@@ -160,12 +164,14 @@ void stop_pool(Pool& p) {
 
 // Workers with engines set up as the command line's; null when fewer than
 // two could be started (the run then stays on one thread).
-Pool* start_pool(const LoopState& st, int count, bool framing, bool number_stop, size_t jobs_per_worker) {
+Pool* start_pool(const LoopState& st, int count, bool framing, bool number_stop, size_t jobs_per_worker,
+                 size_t hand_over_at) {
   Pool* p = new (std::nothrow) Pool;
   if (p == nullptr) return nullptr;
   p->jobs.resize(jobs_per_worker * static_cast<size_t>(count));
   p->writer = st.writer;
   p->framing = framing;
+  p->hand_over_at = hand_over_at;
   p->workers.reserve(static_cast<size_t>(count));
   // Signals go to this thread, the one that ends the run; the workers see
   // the noted signal at their safe points.
@@ -361,7 +367,7 @@ int run_batch_on_workers(LoopState& st) {
   // answers reads every zone's chunk index to count the stars after it: a
   // list of numbers runs faster on the one engine unless --jobs asks.
   if (st.mode == kModeNumber && st.cl->jobs == 0) return 1;
-  Pool* p = start_pool(st, job_count(st), true, false, kJobsPerWorker);
+  Pool* p = start_pool(st, job_count(st), true, false, kJobsPerWorker, kHandOverBytes);
   if (p == nullptr) return 1;
   for (;;) {
     while (p->tail - p->head < p->jobs.size()) {
@@ -406,7 +412,7 @@ int run_whole_sky_on_workers(LoopState& st) {
       engine_row_active(*st.engine, 'd') || engine_settings(*st.engine).max_records < last_star) {
     return 1;
   }
-  Pool* p = start_pool(st, job_count(st), false, true, kPiecesPerWorker);
+  Pool* p = start_pool(st, job_count(st), false, true, kPiecesPerWorker, kPieceHandOverBytes);
   if (p == nullptr) return 1;
   const Target whole = whole_sky_target();
   std::string lines;
