@@ -53,33 +53,34 @@ const std::string& zone_folder() {
 // Decoding alone: the records of the zone's fullest chunk, walked again and
 // again under the scan scope one chunk.
 void BM_DecodeChunk(benchmark::State& state) {
-  store_reset();
+  StoreState& store = bench_engine().store_state;
+  store_reset(store);
   setenv("VORNroot", zone_folder().c_str(), 1);
-  settings.run_flags = 0;
+  store.run->settings.run_flags = 0;
   int fullest = 0;
   int32_t most = -1;
-  if (vorn_zopen(kZone) != 0) state.SkipWithError("zone 120 not opened");
+  if (vorn_zopen(store, kZone) != 0) state.SkipWithError("zone 120 not opened");
   for (int slot = 0; slot < kChunkSlots; ++slot) {
-    if (read_chunk(slot) == 0 && store.records_length > most) {
+    if (read_chunk(store, slot) == 0 && store.records_length > most) {
       most = store.records_length;
       fullest = slot;
     }
   }
-  if (read_chunk(fullest) != 0) state.SkipWithError("chunk not loaded");
+  if (read_chunk(store, fullest) != 0) state.SkipWithError("chunk not loaded");
   walk_loaded_chunk(state);
-  set_scan_scope(kScopeCatalogue);
-  store_reset();
+  set_scan_scope(store, kScopeCatalogue);
+  store_reset(store);
 }
 BENCHMARK(BM_DecodeChunk);
 
 // The filter of a number, zone or whole-sky target: no centre, no limits.
 void BM_FilterWithoutCentre(benchmark::State& state) {
   std::vector<StarRecord> stars = zone_records();
-  geometry = GeometryState{};
-  build_active_rows();
+  Engine& engine = bench_engine();
+  engine_reset(engine);
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(filter_record(&stars[i]));
+    benchmark::DoNotOptimize(filter_record(engine.run_state, engine.geometry_state, &stars[i]));
     if (++i == stars.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());
@@ -100,20 +101,22 @@ void BM_FilterCone(benchmark::State& state) {
   for (const StarRecord& s : zone) {
     if (std::abs(s.ra - middle.ra) <= half_width && std::abs(s.spd - middle.spd) <= half_height) offered.push_back(s);
   }
+  Engine& engine = bench_engine();
+  engine_reset(engine);
+  GeometryState& geometry = engine.geometry_state;
   geometry.rotation = center_rotation(ra0, dec0);
   const double chord = 2.0 * std::sin(kRadius / 2.0 * kDegToRad);
   geometry.distance_threshold = chord * chord;
-  build_active_rows();
   size_t i = 0;
   int64_t matches = 0;
   for (auto _ : state) {
-    matches += filter_record(&offered[i]);
+    matches += filter_record(engine.run_state, geometry, &offered[i]);
     if (++i == offered.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["offered"] = static_cast<double>(offered.size());
   state.counters["matched"] = benchmark::Counter(static_cast<double>(matches), benchmark::Counter::kAvgIterations);
-  geometry = GeometryState{};
+  engine_reset(engine);
 }
 BENCHMARK(BM_FilterCone);
 

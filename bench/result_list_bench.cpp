@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/record.h"
 #include "core/settings.h"
 #include "output/result_list.h"
@@ -38,16 +39,18 @@ const std::vector<StarRecord>& records() {
 // Files every record into the list, then empties it without printing.
 void file_all(benchmark::State& state, int32_t max_records) {
   const std::vector<StarRecord>& recs = records();
-  reset_field_table();
-  set_sort_keys("m");
-  settings.max_records = max_records;
+  Engine& engine = bench_engine();
+  engine_reset(engine);
+  OutputState& out = engine.output_state;
+  set_sort_keys(engine.run_state, "m");
+  engine.run_state.settings.max_records = max_records;
   for (auto _ : state) {
-    reset_counters();
-    if (reserve_result_pool(max_records) != 0) state.SkipWithError("no pool");
-    for (const StarRecord& r : recs) insert_result(r);
-    benchmark::DoNotOptimize(counters.kept);
+    reset_counters(out);
+    if (reserve_result_pool(out, max_records) != 0) state.SkipWithError("no pool");
+    for (const StarRecord& r : recs) insert_result(out, r);
+    benchmark::DoNotOptimize(out.counters.kept);
     state.PauseTiming();
-    release_result_pool();
+    release_result_pool(out);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kRecords);

@@ -36,19 +36,21 @@ const std::string& catalogue() {
 }
 
 void open_catalogue() {
-  store_reset();
+  StoreState& store = bench_engine().store_state;
+  store_reset(store);
   setenv("VORNroot", catalogue().c_str(), 1);
-  settings.run_flags = 0;
+  store.run->settings.run_flags = 0;
 }
 
 void BM_WalkWholeCatalogue(benchmark::State& state) {
+  StoreState& store = bench_engine().store_state;
   open_catalogue();
-  set_scan_scope(kScopeCatalogue);
+  set_scan_scope(store, kScopeCatalogue);
   int64_t records = 0;
   StarRecord rec{};
   for (auto _ : state) {
-    if (seek_number(1) != 0) state.SkipWithError("seek_number(1) failed");
-    while (next_record(&rec) == 1) ++records;
+    if (seek_number(store, 1) != 0) state.SkipWithError("seek_number(store, 1) failed");
+    while (next_record(store, &rec) == 1) ++records;
     benchmark::DoNotOptimize(rec);
   }
   state.SetItemsProcessed(records);
@@ -58,8 +60,9 @@ BENCHMARK(BM_WalkWholeCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Decoding alone: one large chunk, loaded once, walked again and again.
 void BM_DecodeLoadedChunk(benchmark::State& state) {
+  StoreState& store = bench_engine().store_state;
   open_catalogue();
-  if (vorn_zopen(120) != 0 || read_chunk(20) != 0) state.SkipWithError("zone 120 chunk 20 not loaded");
+  if (vorn_zopen(store, 120) != 0 || read_chunk(store, 20) != 0) state.SkipWithError("zone 120 chunk 20 not loaded");
   walk_loaded_chunk(state);
 }
 BENCHMARK(BM_DecodeLoadedChunk);
@@ -67,13 +70,14 @@ BENCHMARK(BM_DecodeLoadedChunk);
 // Star-number lookups at random over the whole catalogue, each followed by
 // the read of its record.
 void BM_SeekRandomNumber(benchmark::State& state) {
+  StoreState& store = bench_engine().store_state;
   open_catalogue();
-  set_scan_scope(kScopeCatalogue);
+  set_scan_scope(store, kScopeCatalogue);
   Rng rng(7);
   StarRecord rec{};
   for (auto _ : state) {
     int32_t n = 1 + static_cast<int32_t>(rng.below(kCatalogueStars));
-    if (seek_number(n) != 0 || next_record(&rec) != 1) state.SkipWithError("lookup failed");
+    if (seek_number(store, n) != 0 || next_record(store, &rec) != 1) state.SkipWithError("lookup failed");
     benchmark::DoNotOptimize(rec);
   }
   state.SetItemsProcessed(state.iterations());
@@ -83,12 +87,13 @@ BENCHMARK(BM_SeekRandomNumber);
 // Positioning by RA inside one zone with its chunks loaded in turn, as a
 // cone search does for each slice.
 void BM_SeekZoneRa(benchmark::State& state) {
+  StoreState& store = bench_engine().store_state;
   open_catalogue();
   Rng rng(11);
   for (auto _ : state) {
     int32_t ra = static_cast<int32_t>(rng.below(1296000000));
     int32_t spd = 100 * kZoneHeight + static_cast<int32_t>(rng.below(kZoneHeight));
-    benchmark::DoNotOptimize(seek_zone_ra(ra, spd));
+    benchmark::DoNotOptimize(seek_zone_ra(store, ra, spd));
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -8,8 +8,6 @@
 
 namespace vorn {
 
-double unit_scale = 1.0;
-
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -32,7 +30,7 @@ double decimal_value(const char* text) {
 
 }  // namespace
 
-int parse_unsigned(const char* text, double* value) {
+int parse_unsigned(const char* text, double* value, double scale) {
   const char* p = text;
   while (is_digit(*p)) ++p;
   if (*p == '.') {
@@ -44,20 +42,20 @@ int parse_unsigned(const char* text, double* value) {
     return 0;
   }
   // The count stops before an exponent, which still weighs in the value.
-  *value = decimal_value(text) * unit_scale;
+  *value = decimal_value(text) * scale;
   return static_cast<int>(p - text);
 }
 
-int parse_signed(const char* text, double* value) {
+int parse_signed(const char* text, double* value, double scale) {
   const char* p = skip_blanks(text);
   char sign = *p;
   if (sign == '+' || sign == '-') ++p;
-  p += parse_unsigned(p, value);
+  p += parse_unsigned(p, value, scale);
   if (sign == '-') *value = -*value;
   return static_cast<int>(p - text);
 }
 
-int parse_pair(const char* text, double* a, double* b) {
+int parse_pair(const char* text, double* a, double* b, double scale) {
   *a = 0.0;
   *b = 0.0;
   int present = 0;
@@ -66,7 +64,7 @@ int parse_pair(const char* text, double* a, double* b) {
   // component, as the root of the sum of squares.
   for (int cycle = 0; cycle < 2; ++cycle) {
     double v = 0.0;
-    int n = parse_signed(p, &v);
+    int n = parse_signed(p, &v, scale);
     if (n > 0) {
       present |= 0x01;
       p += n;
@@ -74,7 +72,7 @@ int parse_pair(const char* text, double* a, double* b) {
     }
     if (*p == '\0') return present;
     ++p;  // the separator, whatever character it is
-    n = parse_signed(p, &v);
+    n = parse_signed(p, &v, scale);
     if (n > 0) {
       present |= 0x02;
       p += n;
@@ -105,7 +103,7 @@ int parse_position(const char* text, double* ra_deg, double* dec_deg) {
 }
 
 int parse_sky_position(const char* text, bool sexagesimal_hours, double* ra_deg, double* dec_deg) {
-  const double saved_scale = unit_scale;
+  double scale = 1.0;
   *ra_deg = 0.0;
   *dec_deg = 0.0;
   double v = 0.0;
@@ -120,9 +118,9 @@ int parse_sky_position(const char* text, bool sexagesimal_hours, double* ra_deg,
   // component weighs a sixtieth of the one before.
   if (*p != '+' && *p != '-') {
     while (*p == ':' || is_digit(*p)) {
-      unit_scale /= 60.0;
+      scale /= 60.0;
       if (*p == ':') ++p;
-      p += parse_unsigned(p, &v);
+      p += parse_unsigned(p, &v, scale);
       p = skip_blanks(p);
       *ra_deg += v;
     }
@@ -131,17 +129,15 @@ int parse_sky_position(const char* text, bool sexagesimal_hours, double* ra_deg,
 
   const char sign = *p;
   if (sign == '+' || sign == '-') ++p;
-  unit_scale = 1.0;
+  scale = 1.0;
   while (*p == ':' || is_digit(*p)) {
     if (*p == ':') ++p;
-    p += parse_unsigned(p, &v);
+    p += parse_unsigned(p, &v, scale);
     p = skip_blanks(p);
     *dec_deg += v;
-    unit_scale /= 60.0;
+    scale /= 60.0;
   }
   if (sign == '-') *dec_deg = -*dec_deg;
-
-  unit_scale = saved_scale;
   return static_cast<int>(p - text);
 }
 

@@ -6,16 +6,17 @@
 
 namespace vorn {
 
-// Multiplies every value parse_unsigned returns. 1.0 except while -r or -b
-// reads its value, and inside parse_position, which restores it.
-extern double unit_scale;
+// The values read are multiplied by `scale`: the unit of the text in the
+// caller's unit (-r and -b read arcminutes or arcseconds as degrees). The
+// scale is the caller's to give, so that readers in several threads never
+// meet each other's.
 
 // Digits with an optional fraction; an exponent counts in the value only.
-int parse_unsigned(const char* text, double* value);
+int parse_unsigned(const char* text, double* value, double scale = 1.0);
 // Blanks, an optional sign, then parse_unsigned.
-int parse_signed(const char* text, double* value);
+int parse_signed(const char* text, double* value, double scale = 1.0);
 // Up to two cycles of "a<sep>b"; returns presence bits 0x01 and 0x02.
-int parse_pair(const char* text, double* a, double* b);
+int parse_pair(const char* text, double* a, double* b, double scale = 1.0);
 // "n" or "n<sep>m" into two truncated integers; returns characters consumed.
 int parse_number_range(const char* text, int32_t* first, int32_t* second);
 // Decimal degrees or sexagesimal RA and Dec, both out in degrees.

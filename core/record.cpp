@@ -25,50 +25,41 @@ constexpr double kOpenLowerLimit = -2147483647.0;
 
 }  // namespace
 
-void reset_field_table() {
+void reset_field_table(RunState& run) {
+  FieldEntry* const field_table = run.field_table;
   for (int i = 0; i < kFieldRows; ++i) field_table[i] = {kRowDefs[i].letter, 0, 0, kRowDefs[i].scale, 0, 0};
   field_table[kFieldRows] = {'\0', 0, 0, 0.0, 0, 0};
-  for (FieldEntry*& k : sort_keys) k = nullptr;
-  for (FieldEntry*& a : active_rows) a = nullptr;
+  for (FieldEntry*& k : run.sort_keys) k = nullptr;
+  for (FieldEntry*& a : run.active_rows) a = nullptr;
 }
 
 void reset_run_state(RunState& state) {
-  RunState* const outer = bound_run;
-  bound_run = &state;
-  settings = RunSettings{};
-  reset_field_table();
+  state.settings = RunSettings{};
+  reset_field_table(state);
   state.fault = Status::kOk;
-  bound_run = outer;
 }
 
-namespace {
-// The default state holds its start state before main runs.
-struct DefaultRunStateInit {
-  DefaultRunStateInit() { reset_run_state(default_run_state); }
-} default_run_state_init;
-}  // namespace
-
-int run_fault(Status fault) {
-  if (bound_run->fault == Status::kOk) bound_run->fault = fault;
+int run_fault(RunState& run, Status fault) {
+  if (run.fault == Status::kOk) run.fault = fault;
   return -1;
 }
 
-FieldEntry* find_field(char letter) {
-  for (FieldEntry* row = field_table; row->letter != '\0'; ++row) {
+FieldEntry* find_field(RunState& run, char letter) {
+  for (FieldEntry* row = run.field_table; row->letter != '\0'; ++row) {
     if (row->letter == letter) return row;
   }
   return nullptr;
 }
 
-int set_field_limits(char letter, double a, double b, int present) {
+int set_field_limits(RunState& run, char letter, double a, double b, int present) {
   if (present == 1) b = a;
   if (present == 2) a = kOpenLowerLimit;
-  FieldEntry* row = find_field(letter);
+  FieldEntry* row = find_field(run, letter);
   if (row == nullptr) return -1;
   row->active = 1;
   row->min = trunc_to_int32(a * row->scale);
   row->max = trunc_to_int32(b * row->scale);
-  if (row == &field_table[kRowD]) {
+  if (row == &run.field_table[kRowD]) {
     // Typed as a declination, compared with the south polar distance. The
     // sum wraps like the 32-bit arithmetic it stands for, so an open lower
     // limit stays far below every SPD.
@@ -77,7 +68,7 @@ int set_field_limits(char letter, double a, double b, int present) {
   }
   // An RA minimum above the maximum selects a range through RA 0, so only the
   // other rows are put in order.
-  if (row->min > row->max && row != &field_table[kRowA]) {
+  if (row->min > row->max && row != &run.field_table[kRowA]) {
     int32_t t = row->min;
     row->min = row->max;
     row->max = t;
@@ -85,7 +76,7 @@ int set_field_limits(char letter, double a, double b, int present) {
   return 0;
 }
 
-int set_sort_keys(const char* text) {
+int set_sort_keys(RunState& run, const char* text) {
   int slot = 0;
   while (*text != '\0' && slot < kMaxSortKeys) {
     int16_t dir = 1;
@@ -95,18 +86,18 @@ int set_sort_keys(const char* text) {
     } else if (*text == '+') {
       ++text;
     }
-    FieldEntry* row = *text == '\0' ? nullptr : find_field(*text);
+    FieldEntry* row = *text == '\0' ? nullptr : find_field(run, *text);
     if (row == nullptr) return -1;
     row->sort_dir = dir;
-    sort_keys[slot++] = row;
+    run.sort_keys[slot++] = row;
     ++text;
   }
   return 0;
 }
 
-void set_radius_rows(double lo_deg, double hi_deg) {
-  settings.search_radius = hi_deg;
-  FieldEntry& row = field_table[kRowR];
+void set_radius_rows(RunState& run, double lo_deg, double hi_deg) {
+  run.settings.search_radius = hi_deg;
+  FieldEntry& row = run.field_table[kRowR];
   row.min = trunc_to_int32(lo_deg * row.scale);
   row.max = trunc_to_int32(hi_deg * row.scale);
 }
@@ -125,19 +116,19 @@ void set_box_row(FieldEntry& row, double half_size_deg) {
 
 }  // namespace
 
-void set_box_rows(double half_x_deg, double half_y_deg) {
-  settings.box_x = half_x_deg;
-  settings.box_y = half_y_deg;
-  set_box_row(field_table[kRowX], half_x_deg);
-  set_box_row(field_table[kRowY], half_y_deg);
+void set_box_rows(RunState& run, double half_x_deg, double half_y_deg) {
+  run.settings.box_x = half_x_deg;
+  run.settings.box_y = half_y_deg;
+  set_box_row(run.field_table[kRowX], half_x_deg);
+  set_box_row(run.field_table[kRowY], half_y_deg);
 }
 
-void build_active_rows() {
+void build_active_rows(RunState& run) {
   int n = 0;
-  for (FieldEntry* row = field_table; row->letter != '\0'; ++row) {
-    if (row->active) active_rows[n++] = row;
+  for (FieldEntry* row = run.field_table; row->letter != '\0'; ++row) {
+    if (row->active) run.active_rows[n++] = row;
   }
-  active_rows[n] = nullptr;
+  run.active_rows[n] = nullptr;
 }
 
 int32_t compute_pm_total(int32_t pm_ra, int32_t pm_dec) {

@@ -51,34 +51,35 @@ constexpr double kMasPerRadian = 206264806.24709636;
 constexpr int32_t kSpdOfEquator = 324000000;  // 90 degrees in mas
 constexpr int kMaxSortKeys = 16;
 
-// The functions below work on the field table of the bound run state
+// The functions below work on the field table of one engine's run state
 // (core/run_state.h).
+struct RunState;
 
 // Puts the field table, sort_keys and active_rows back to their start state.
-void reset_field_table();
+void reset_field_table(RunState& run);
 
 // The first row whose letter equals `letter`, or nullptr.
-FieldEntry* find_field(char letter);
+FieldEntry* find_field(RunState& run, char letter);
 
 // Stores the limits (a, b) read by parse_pair with presence bits `present`
 // into the row of `letter`, making it active. Returns 0, or -1 when no row
 // has that letter (the caller reports the error).
-int set_field_limits(char letter, double a, double b, int present);
+int set_field_limits(RunState& run, char letter, double a, double b, int present);
 
 // Fills sort_keys from a -s text, starting again at slot 0. Returns 0, or -1
 // at a character that names no row (the caller reports the error).
-int set_sort_keys(const char* text);
+int set_sort_keys(RunState& run, const char* text);
 
 // A cone of radius hi_deg: the search radius, and the limits [lo, hi] of the
 // r row, which stays inactive (an active r row would reject every record of
 // the queries that compute no distance).
-void set_radius_rows(double lo_deg, double hi_deg);
+void set_radius_rows(RunState& run, double lo_deg, double hi_deg);
 // A box of half-sizes half_x_deg by half_y_deg: the box setting, and the x
 // and y rows made active with the projections within the half-sizes.
-void set_box_rows(double half_x_deg, double half_y_deg);
+void set_box_rows(RunState& run, double half_x_deg, double half_y_deg);
 
 // Builds active_rows from the rows whose active flag is set.
-void build_active_rows();
+void build_active_rows(RunState& run);
 
 // Total proper motion rounded to the nearest unit, halves up.
 int32_t compute_pm_total(int32_t pm_ra, int32_t pm_dec);

@@ -1,13 +1,10 @@
 // The run state of one engine: the settings and the field table with its
 // sort keys and active rows, plus the fault that ends the current target.
 //
-// Engine code reaches the state of the engine it runs for through the
-// calling thread's bound pointer: an engine call binds its own state for the
-// call's length (query/engine_binding.h), so several engines can run in
-// several threads, and one thread can interleave several engines. The names
-// `settings`, `field_table`, `sort_keys` and `active_rows` stand for the
-// members of the bound state. A thread that binds nothing (the unit tests)
-// works on one default state.
+// Each engine owns one (query/engine_context.h), and engine code is handed
+// the run state it works on: nothing here is shared between engines, so
+// several engines can run in several threads, and one thread can interleave
+// several engines.
 #pragma once
 
 #include <cstdint>
@@ -33,18 +30,8 @@ struct RunState {
 // their start values, no sort keys, no active rows, no fault.
 void reset_run_state(RunState& state);
 
-// The run state of the thread that binds no engine.
-extern RunState default_run_state;
-// The calling thread's bound run state; never null.
-extern constinit thread_local RunState* bound_run;
-
 // Records a fault of the current target (the first one stands) and returns -1.
-int run_fault(Status fault);
-inline bool run_faulted() { return bound_run->fault != Status::kOk; }
+int run_fault(RunState& run, Status fault);
+inline bool run_faulted(const RunState& run) { return run.fault != Status::kOk; }
 
 }  // namespace vorn
-
-#define settings (::vorn::bound_run->settings)
-#define field_table (::vorn::bound_run->field_table)
-#define sort_keys (::vorn::bound_run->sort_keys)
-#define active_rows (::vorn::bound_run->active_rows)

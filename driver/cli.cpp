@@ -94,7 +94,7 @@ bool take_value(const OptionSpec& option, const char* arg, ArgCursor& args, cons
   return true;
 }
 
-int take_option(const char* arg, ArgCursor& args, CommandLine& cl) {
+int take_option(const char* arg, ArgCursor& args, RunState& run, CommandLine& cl) {
   const OptionSpec* option = find_option(arg);
   if (option == nullptr) return argument_error(arg);
   const char* value = nullptr;
@@ -106,24 +106,24 @@ int take_option(const char* arg, ArgCursor& args, CommandLine& cl) {
     err_printf("****Missing value after %s\n%s", arg, kUsageText);
     return kExitOptionError;
   }
-  return option->apply(arg, value, args, cl);
+  return option->apply(arg, value, args, run, cl);
 }
 
 // The first bare number is the target unless an option gave one; the second
 // is a radius in arcminutes.
-int take_bare_argument(const char* arg, CommandLine& cl) {
+int take_bare_argument(const char* arg, RunState& run, CommandLine& cl) {
   if (arg[0] < '0' || arg[0] > '9' || cl.bare_count >= kMaxBareArguments) return argument_error(arg);
   ++cl.bare_count;
   if (cl.target == cl.line) {
     cl.target = arg;
     return kRunGoesOn;
   }
-  return set_bare_radius(arg);
+  return set_bare_radius(run, arg);
 }
 
 }  // namespace
 
-int read_command_line(int argc, char** argv, CommandLine& cl) {
+int read_command_line(int argc, char** argv, RunState& run, CommandLine& cl) {
   cl.line[0] = '\0';
   cl.center[0] = '\0';
   cl.target = cl.line;
@@ -138,7 +138,7 @@ int read_command_line(int argc, char** argv, CommandLine& cl) {
   ArgCursor args{argc, argv, 1};
   while (args.next < args.argc) {
     const char* arg = args.argv[args.next++];
-    int status = arg[0] == '-' ? take_option(arg, args, cl) : take_bare_argument(arg, cl);
+    int status = arg[0] == '-' ? take_option(arg, args, run, cl) : take_bare_argument(arg, run, cl);
     if (status != kRunGoesOn) return status;
   }
   return kRunGoesOn;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/run_state.h"
+
 namespace vorn {
 
 constexpr int kLineSize = 16384;  // 16383 characters and a terminating NUL
@@ -25,8 +27,6 @@ struct CommandLine {
   int jobs;                    // --jobs: the workers; 0 for one per processor
 };
 
-extern CommandLine cmdline;
-
 // The three standard texts.
 extern const char kUsageText[];
 extern const char kOptionSummary[];
@@ -37,13 +37,13 @@ extern const char kLongOptionText[];
 // read_command_line's result when the run goes on to the queries.
 constexpr int kRunGoesOn = -1;
 
-// Reads the options of argv[1..argc-1] into the run settings, the field table
-// and `cl`, after setting `cl` to its start state (program path argv[0],
+// Reads the options of argv[1..argc-1] into the run settings and the field
+// table of `run` and into `cl`, after setting `cl` to its start state (program path argv[0],
 // target text the line buffer, input stdin). Returns kRunGoesOn when the run
 // goes on to the queries; otherwise the exit status the run ends with, after
 // its text or error message was printed (0 after -h or -H, 1 after an option
 // error). Requires the run settings and the field table in their start state.
-int read_command_line(int argc, char** argv, CommandLine& cl);
+int read_command_line(int argc, char** argv, RunState& run, CommandLine& cl);
 
 // Sets VORNroot from the program path (.../bin/vorn gives .../bindat) unless
 // -R was given or VORNroot is present in the environment, even empty.

@@ -16,7 +16,7 @@
 #include "core/record.h"
 #include "core/settings.h"
 #include "output/format.h"
-#include "query/engine_binding.h"
+#include "query/engine_context.h"
 #include "core/console.h"
 #include "core/run_state.h"
 
@@ -45,12 +45,9 @@ double unit_of(const char* option) {
   }
 }
 
-// Reads a -b or -r value in degrees; the unit scale is 1.0 again afterwards.
+// Reads a -b or -r value in degrees.
 int read_angle_pair(const char* option, const char* value, double* a, double* b) {
-  unit_scale = unit_of(option);
-  int present = parse_pair(value, a, b);
-  unit_scale = 1.0;
-  return present;
+  return parse_pair(value, a, b, unit_of(option));
 }
 
 // Appends `text` after `separator` to the centre buffer; false when the
@@ -81,12 +78,12 @@ int argument_error(const char* arg) {
   return kExitOptionError;
 }
 
-int show_columns(const char*, const char*, ArgCursor&, CommandLine&) {
+int show_columns(const char*, const char*, ArgCursor&, RunState&, CommandLine&) {
   out_write(kColumnText, strlen(kColumnText));
   return kExitHelp;
 }
 
-int show_usage(const char*, const char*, ArgCursor&, CommandLine&) {
+int show_usage(const char*, const char*, ArgCursor&, RunState&, CommandLine&) {
   clearerr(stderr);
   err_printf("%s%s", kUsageText, kOptionSummary);
   // The text was asked for; when it cannot be written, the run did not do
@@ -94,17 +91,17 @@ int show_usage(const char*, const char*, ArgCursor&, CommandLine&) {
   return ferror(stderr) ? kExitOptionError : kExitHelp;
 }
 
-int show_help(const char*, const char*, ArgCursor&, CommandLine&) {
+int show_help(const char*, const char*, ArgCursor&, RunState&, CommandLine&) {
   out_printf("%s%s%s", kUsageText, kOptionSummary, kLongOptionText);
   return kExitHelp;
 }
 
-int show_version(const char*, const char*, ArgCursor&, CommandLine&) {
+int show_version(const char*, const char*, ArgCursor&, RunState&, CommandLine&) {
   out_printf("vorn %s\n", VORN_VERSION);
   return kExitHelp;
 }
 
-int set_root(const char*, const char* value, ArgCursor&, CommandLine& cl) {
+int set_root(const char*, const char* value, ArgCursor&, RunState&, CommandLine& cl) {
   // Without the entry the store would look in the default root instead.
   if (setenv("VORNroot", value, 1) != 0) {
     err_printf("****Can't put VORNroot into the environment: %s\n", strerror(errno));
@@ -115,31 +112,31 @@ int set_root(const char*, const char* value, ArgCursor&, CommandLine& cl) {
   return kRunGoesOn;
 }
 
-int set_box(const char* option, const char* value, ArgCursor&, CommandLine&) {
+int set_box(const char* option, const char* value, ArgCursor&, RunState& run, CommandLine&) {
   double width = 0.0, height = 0.0;
   if (!(read_angle_pair(option, value, &width, &height) & kSecondValuePresent)) height = width;
-  set_box_rows(width / 2, height / 2);
+  set_box_rows(run, width / 2, height / 2);
   return kRunGoesOn;
 }
 
-int set_radius(const char* option, const char* value, ArgCursor&, CommandLine&) {
+int set_radius(const char* option, const char* value, ArgCursor&, RunState& run, CommandLine&) {
   double lo = 0.0, hi = 0.0;
   if (!(read_angle_pair(option, value, &lo, &hi) & kSecondValuePresent)) {
     hi = lo;
     lo = 0.0;
   }
-  set_radius_rows(lo, hi);
+  set_radius_rows(run, lo, hi);
   return kRunGoesOn;
 }
 
-int set_bare_radius(const char* arg) {
+int set_bare_radius(RunState& run, const char* arg) {
   double radius = 0.0, unused = 0.0;
   parse_pair(arg, &radius, &unused);
-  settings.search_radius = radius / kArcminutesPerDegree;
+  run.settings.search_radius = radius / kArcminutesPerDegree;
   return kRunGoesOn;
 }
 
-int set_center(const char*, const char* value, ArgCursor& args, CommandLine& cl) {
+int set_center(const char*, const char* value, ArgCursor& args, RunState&, CommandLine& cl) {
   size_t used = 0;
   bool fits = append_center(cl, &used, "", value);
   while (fits && args.next < args.argc && continues_center(args.argv[args.next])) {
@@ -154,28 +151,28 @@ int set_center(const char*, const char* value, ArgCursor& args, CommandLine& cl)
   return kRunGoesOn;
 }
 
-int set_edit_flags(const char*, const char* value, ArgCursor&, CommandLine&) {
-  settings.edit_flags = 0;
+int set_edit_flags(const char*, const char* value, ArgCursor&, RunState& run, CommandLine&) {
+  run.settings.edit_flags = 0;
   if (is_digit(value[0])) {
-    settings.edit_flags = leading_integer(value);
+    run.settings.edit_flags = leading_integer(value);
     return kRunGoesOn;
   }
   for (const char* p = value; *p != '\0'; ++p) {
     switch (*p) {
       case 's':
-        settings.edit_flags |= kEditSexa;
+        run.settings.edit_flags |= kEditSexa;
         break;
       case 'i':
-        settings.edit_flags |= kEditNumber;
+        run.settings.edit_flags |= kEditNumber;
         break;
       case 'e':
-        settings.edit_flags |= kEditEpoch;
+        run.settings.edit_flags |= kEditEpoch;
         break;
       case 'x':
-        settings.edit_flags |= kEditXY;
+        run.settings.edit_flags |= kEditXY;
         break;
       case 'm':
-        settings.edit_flags |= kEditMas;
+        run.settings.edit_flags |= kEditMas;
         break;
       case ' ':
       case '.':
@@ -189,7 +186,7 @@ int set_edit_flags(const char*, const char* value, ArgCursor&, CommandLine&) {
   return kRunGoesOn;
 }
 
-int open_input(const char*, const char* value, ArgCursor&, CommandLine& cl) {
+int open_input(const char*, const char* value, ArgCursor&, RunState&, CommandLine& cl) {
   // Without O_NONBLOCK a FIFO would hold the run in open() until a writer
   // comes, where a stop signal cannot end it cleanly; the reader waits for
   // the writer instead (driver/input.h).
@@ -218,34 +215,34 @@ int open_input(const char*, const char* value, ArgCursor&, CommandLine& cl) {
   return kRunGoesOn;
 }
 
-int set_number_mode(const char*, const char* value, ArgCursor&, CommandLine& cl) {
-  settings.query_mode = kModeNumber;
-  field_table[kRowI].active = 1;
+int set_number_mode(const char*, const char* value, ArgCursor&, RunState& run, CommandLine& cl) {
+  run.settings.query_mode = kModeNumber;
+  run.field_table[kRowI].active = 1;
   if (value != nullptr) {
-    settings.overrun_verdict = kNumberOverrunStops;
+    run.settings.overrun_verdict = kNumberOverrunStops;
     cl.target = value;
   }
   return kRunGoesOn;
 }
 
-int set_limits(const char* option, const char* value, ArgCursor&, CommandLine&) {
+int set_limits(const char* option, const char* value, ArgCursor&, RunState& run, CommandLine&) {
   double a = 0.0, b = 0.0;
   int present = parse_pair(value, &a, &b);
-  if (set_field_limits(option[2], a, b, present) != 0) {
+  if (set_field_limits(run, option[2], a, b, present) != 0) {
     err_printf("****Unknown field in %s\n%s", option, kUsageText);
     return kExitOptionError;
   }
   return kRunGoesOn;
 }
 
-int set_max_records(const char*, const char* value, ArgCursor&, CommandLine&) {
+int set_max_records(const char*, const char* value, ArgCursor&, RunState& run, CommandLine&) {
   int32_t n = leading_integer(value);
-  settings.max_records = n > 0 ? n : 1;
+  run.settings.max_records = n > 0 ? n : 1;
   return kRunGoesOn;
 }
 
-int set_sort(const char* option, const char* value, ArgCursor&, CommandLine&) {
-  if (set_sort_keys(value) != 0) {
+int set_sort(const char* option, const char* value, ArgCursor&, RunState& run, CommandLine&) {
+  if (set_sort_keys(run, value) != 0) {
     const char* holder = value == option + 2 ? option : value;
     err_printf("****Unknown field in -s %s\n%s", holder, kUsageText);
     return kExitOptionError;
@@ -253,37 +250,37 @@ int set_sort(const char* option, const char* value, ArgCursor&, CommandLine&) {
   return kRunGoesOn;
 }
 
-int set_verbose(const char*, const char*, ArgCursor&, CommandLine&) {
-  settings.run_flags |= kRunVerbose;
+int set_verbose(const char*, const char*, ArgCursor&, RunState& run, CommandLine&) {
+  run.settings.run_flags |= kRunVerbose;
   return kRunGoesOn;
 }
 
-int set_whole_sky(const char*, const char*, ArgCursor&, CommandLine&) {
-  settings.whole_sky = 1;
-  settings.max_records = kWholeSkyMaxRecords;
+int set_whole_sky(const char*, const char*, ArgCursor&, RunState& run, CommandLine&) {
+  run.settings.whole_sky = 1;
+  run.settings.max_records = kWholeSkyMaxRecords;
   return kRunGoesOn;
 }
 
-int set_zone_mode(const char*, const char* value, ArgCursor&, CommandLine& cl) {
-  settings.query_mode = kModeZone;
+int set_zone_mode(const char*, const char* value, ArgCursor&, RunState& run, CommandLine& cl) {
+  run.settings.query_mode = kModeZone;
   if (value != nullptr) {
-    settings.scan_scope = kScopeZone;
+    run.settings.scan_scope = kScopeZone;
     cl.target = value;
   }
   return kRunGoesOn;
 }
 
-int set_epoch(const char*, const char* value, ArgCursor&, CommandLine&) {
+int set_epoch(const char*, const char* value, ArgCursor&, RunState& run, CommandLine&) {
   int32_t epoch = 0;
   if (parse_epoch(value, &epoch) != 0) {
     err_printf("****Unreadable epoch '%s': a Julian year such as 2016.0 or J2016.0\n%s", value, kUsageText);
     return kExitOptionError;
   }
-  set_bound_epoch(true, epoch);
+  set_epoch_setting(run.settings, true, epoch);
   return kRunGoesOn;
 }
 
-int set_frame(const char*, const char* value, ArgCursor&, CommandLine& cl) {
+int set_frame(const char*, const char* value, ArgCursor&, RunState&, CommandLine& cl) {
   SkyFrame frame = SkyFrame::kIcrs;
   if (parse_sky_frame(value, &frame) != 0) {
     err_printf("****Unknown frame '%s': icrs, fk5, fk4, galactic or ecliptic\n%s", value, kUsageText);
@@ -294,7 +291,7 @@ int set_frame(const char*, const char* value, ArgCursor&, CommandLine& cl) {
   return kRunGoesOn;
 }
 
-int set_jobs(const char*, const char* value, ArgCursor&, CommandLine& cl) {
+int set_jobs(const char*, const char* value, ArgCursor&, RunState&, CommandLine& cl) {
   int n = 0;
   const char* p = value;
   for (; is_digit(*p) && n <= kMaxJobs; ++p) n = 10 * n + (*p - '0');

@@ -14,6 +14,7 @@
 #include "driver/parallel_loop.h"
 #include "output/text_sink.h"
 #include "query/engine.h"
+#include "query/engine_context.h"
 #include "store/store.h"
 
 namespace vorn {
@@ -25,11 +26,11 @@ const char* const kPromptNames[] = {"Center", "VORN-ID", "VORN Zone"};
 // Said once, after the first target that met a fault, when the catalogue
 // root holds no zone file at all: the root is then most likely not the
 // catalogue, and the user is told where it was looked for.
-void hint_catalogue_root() {
+void hint_catalogue_root(StoreState& store) {
   static bool hinted = false;
-  if (hinted || catalogue_fault_count() == 0 || !store_ready()) return;
+  if (hinted || catalogue_fault_count(store) == 0 || !store_ready(store)) return;
   hinted = true;
-  if (root_holds_zone_file()) return;
+  if (root_holds_zone_file(store)) return;
   err_printf("****No zone file (z001.bin to z169.bin) in %s: name the catalogue folder with VORNroot or -R\n",
              store.root);
 }
@@ -40,7 +41,7 @@ bool is_punctuation(unsigned char c) {
 }
 
 // The target of the current text in the run's mode.
-Target target_of(const char* text, int mode) {
+Target target_of(const RunSettings& settings, const char* text, int mode) {
   if (settings.whole_sky) return whole_sky_target();
   if (mode == kModeNumber) {
     int32_t first = 0, last = 0;
@@ -71,7 +72,7 @@ Target framed_center_target(const char* text, SkyFrame frame) {
 }  // namespace
 
 void end_run(Engine& engine) {
-  const int status = catalogue_fault_count() != 0 ? kExitCatalogueFault : 0;
+  const int status = catalogue_fault_count(engine.store_state) != 0 ? kExitCatalogueFault : 0;
   engine_destroy(&engine);
   vorn_exit(status);
 }
@@ -102,7 +103,7 @@ LineStep next_line(LoopState& st) {
   const int got = read_target_line(*st.input, cl.line);
   if (got < 0) {
     // Input that cannot be read is no empty input: the run fails.
-    store_close();
+    store_close(st.engine->store_state);
     vorn_exit(1);
   }
   if (got == 0) return LineStep::kEnd;
@@ -114,7 +115,7 @@ LineStep next_line(LoopState& st) {
 
 Target current_target(const LoopState& st) {
   const CommandLine& cl = *st.cl;
-  Target target = target_of(cl.target, st.mode);
+  Target target = target_of(engine_settings(*st.engine), cl.target, st.mode);
   if (cl.frame_given && target.kind == TargetKind::kCenter) {
     target = framed_center_target(cl.target, static_cast<SkyFrame>(cl.frame));
   }
@@ -124,7 +125,7 @@ Target current_target(const LoopState& st) {
 void echo_line(const char* line) { out_printf("%s\n", line); }
 
 void after_target(LoopState& st) {
-  hint_catalogue_root();
+  hint_catalogue_root(st.engine->store_state);
   if (st.flush_each_target && out_flush() != 0) out_error_end();
 }
 
@@ -137,6 +138,7 @@ void run_one_target(LoopState& st, const Target& target) {
 }
 
 void run_query_loop(Engine& engine, CommandLine& cl) {
+  const RunSettings& settings = engine_settings(engine);
   LoopState st;
   st.engine = &engine;
   st.cl = &cl;

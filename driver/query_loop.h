@@ -19,8 +19,7 @@ constexpr int kExitCatalogueFault = 74;
 // kExitCatalogueFault when the store reported a catalogue fault.
 [[noreturn]] void run_query_loop(CommandLine& cl);
 
-// Runs every target of the command line or the input on `engine` (bound to
-// the thread) with the text writer as its sink; ends the process with status
+// Runs every target of the command line or the input on `engine` with the text writer as its sink; ends the process with status
 // 0 at the normal end (after closing the catalogue), or with the status and
 // text of a failed target.
 [[noreturn]] void run_query_loop(Engine& engine, CommandLine& cl);

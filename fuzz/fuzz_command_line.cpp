@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/console.h"
 #include "core/run_state.h"
+#include "query/engine_context.h"
 #include "support.h"
 
 namespace vorn {
@@ -41,8 +42,9 @@ bool points_into(const char* p, const char* buffer, size_t size) {
   return p >= buffer && p < buffer + size;
 }
 
-void check_settings(const CommandLine& cl, const std::vector<char*>& argv) {
-  FUZZ_CHECK(unit_scale == 1.0);
+void check_settings(const RunState& run, const CommandLine& cl, const std::vector<char*>& argv) {
+  const RunSettings& settings = run.settings;
+  const FieldEntry* const field_table = run.field_table;
   FUZZ_CHECK(settings.max_records >= 1);
   FUZZ_CHECK(cl.bare_count >= 0 && cl.bare_count <= 2);
   FUZZ_CHECK(strlen(cl.center) < sizeof cl.center);
@@ -50,9 +52,9 @@ void check_settings(const CommandLine& cl, const std::vector<char*>& argv) {
   bool known = cl.target == cl.line || cl.target == cl.center;
   for (char* arg : argv) known = known || (arg != nullptr && cl.target == arg);
   FUZZ_CHECK(known);
-  for (FieldEntry* key : sort_keys) {
+  for (FieldEntry* key : run.sort_keys) {
     FUZZ_CHECK(key == nullptr || points_into(reinterpret_cast<const char*>(key),
-                                             reinterpret_cast<const char*>(field_table), sizeof field_table));
+                                             reinterpret_cast<const char*>(field_table), sizeof run.field_table));
   }
   for (int i = 0; i < kFieldRows; ++i) {
     const FieldEntry& row = field_table[i];
@@ -69,7 +71,8 @@ void check_settings(const CommandLine& cl, const std::vector<char*>& argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   enter_sandbox();
-  reset_run_state();
+  reset_fuzz_engine();
+  RunState& run = fuzz_engine().run_state;
   std::vector<std::string> args = split_at_nul(data, size);
   // Paths stay inside the sandbox folder.
   for (std::string& a : args) {
@@ -83,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
 
   static CommandLine cl;
-  const int status = read_command_line(static_cast<int>(args.size()), argv.data(), cl);
+  const int status = read_command_line(static_cast<int>(args.size()), argv.data(), run, cl);
   FUZZ_CHECK(status == kRunGoesOn || status == 0 || status == 1);
   if (status == kRunGoesOn) {
-    check_settings(cl, argv);
+    check_settings(run, cl, argv);
     derive_catalogue_root(cl);
-    build_active_rows();
+    build_active_rows(run);
   }
   if (cl.input != nullptr && cl.input != stdin) fclose(cl.input);
   cl.input = stdin;

@@ -15,6 +15,7 @@
 #include "core/parse.h"
 #include "core/record.h"
 #include "core/run_state.h"
+#include "query/engine_context.h"
 #include "support.h"
 
 namespace vorn {
@@ -29,20 +30,21 @@ void check_count(int count, size_t length) {
   FUZZ_CHECK(static_cast<size_t>(count) <= length);
 }
 
-void read_numbers(const char* text, size_t length) {
+void read_numbers(const char* text, size_t length, double scale) {
   double v = 0.0;
-  check_count(parse_unsigned(text, &v), length);
+  check_count(parse_unsigned(text, &v, scale), length);
   FUZZ_CHECK(!(v < 0.0));
-  check_count(parse_signed(text, &v), length);
+  check_count(parse_signed(text, &v, scale), length);
 
   double a = 0.0, b = 0.0;
-  const int present = parse_pair(text, &a, &b);
+  const int present = parse_pair(text, &a, &b, scale);
   FUZZ_CHECK(present >= 0 && present <= 3);
   // What the field limits make of the pair, for every row.
-  for (const FieldEntry* row = field_table; row->letter != '\0'; ++row) {
-    set_field_limits(row->letter, a, b, present);
+  RunState& run = fuzz_engine().run_state;
+  for (const FieldEntry* row = run.field_table; row->letter != '\0'; ++row) {
+    set_field_limits(run, row->letter, a, b, present);
   }
-  reset_field_table();
+  reset_field_table(run);
 
   int32_t first = 0, second = 0;
   check_count(parse_number_range(text, &first, &second), length);
@@ -52,7 +54,6 @@ void read_numbers(const char* text, size_t length) {
 void read_position(const char* text, size_t length) {
   double ra = 0.0, dec = 0.0;
   check_count(parse_position(text, &ra, &dec), length);
-  FUZZ_CHECK(unit_scale == 1.0);
   // The conversions the search makes of a centre.
   trunc_to_int32(ra * kMasPerDegree);
   trunc_to_int32((dec + 90.0) * kMasPerDegree);
@@ -93,14 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = strlen(text);
 
   read_position(text, length);
-  for (double scale : kUnitScales) {
-    unit_scale = scale;
-    read_numbers(text, length);
-    double ra = 0.0, dec = 0.0;
-    parse_position(text, &ra, &dec);
-    FUZZ_CHECK(unit_scale == scale);
-  }
-  unit_scale = 1.0;
+  for (double scale : kUnitScales) read_numbers(text, length, scale);
   return 0;
 }
 

@@ -18,10 +18,11 @@ namespace {
 // Walks the open zone to its end. No zone of whole records can yield more
 // records than its bytes hold.
 void walk_zone(int zone, size_t size) {
-  set_scan_scope(kScopeZone);
+  StoreState& store = fuzz_engine().store_state;
+  set_scan_scope(store, kScopeZone);
   StarRecord rec{};
   size_t records = 0;
-  while (next_record(&rec) == 1) {
+  while (next_record(store, &rec) == 1) {
     FUZZ_CHECK(rec.zone == zone);
     FUZZ_CHECK(++records <= size / 17);
   }
@@ -30,21 +31,23 @@ void walk_zone(int zone, size_t size) {
 // A star found by number is the next record read, and a walk from there
 // stays within the chunk's records.
 void seek_by_number(int zone, int32_t n) {
-  set_scan_scope(kScopeChunk);
-  if (seek_number(n) != 0) return;
+  StoreState& store = fuzz_engine().store_state;
+  set_scan_scope(store, kScopeChunk);
+  if (seek_number(store, n) != 0) return;
   StarRecord rec{};
-  int r = next_record(&rec);
+  int r = next_record(store, &rec);
   FUZZ_CHECK(r == 1 || r == -1);
   if (r == 1) FUZZ_CHECK(rec.number == n && rec.zone == zone);
 }
 
 void seek_by_ra(int32_t ra) {
-  set_scan_scope(kScopeChunk);
-  const int32_t n = seek_ra(ra);
+  StoreState& store = fuzz_engine().store_state;
+  set_scan_scope(store, kScopeChunk);
+  const int32_t n = seek_ra(store, ra);
   if (n <= 0) return;
   StarRecord rec{};
   int records = 0;
-  while (next_record(&rec) == 1 && ++records < 64) {
+  while (next_record(store, &rec) == 1 && ++records < 64) {
   }
 }
 
@@ -56,9 +59,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  StoreState& store = fuzz_engine().store_state;
   const int zone = place_zone_file(data, size);
 
-  if (vorn_zopen(zone) != 0) return 0;
+  if (vorn_zopen(store, zone) != 0) return 0;
   walk_zone(zone, size);
 
   const int32_t first = zone_start[zone - 1];

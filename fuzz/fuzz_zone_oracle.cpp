@@ -25,6 +25,7 @@ size_t file_size = 0;
 // The RA key of the record at byte offset `at` of the loaded chunk's
 // records, read from the input itself.
 uint32_t key_in_file(int32_t at) {
+  StoreState& store = fuzz_engine().store_state;
   const int64_t offset = store.chunk_start + (store.records - store.buffer) + at;
   FUZZ_CHECK(offset >= 0 && static_cast<size_t>(offset) + store.record_length <= file_size);
   const uint8_t* p = file_bytes + offset;
@@ -33,6 +34,7 @@ uint32_t key_in_file(int32_t at) {
 
 // The rules, for the record just listed, which lies at byte offset `at`.
 void check_listed(const StarRecord& rec, int zone, int32_t at) {
+  StoreState& store = fuzz_engine().store_state;
   const int r = store.record_length;
   FUZZ_CHECK(rec.zone == zone);
   FUZZ_CHECK(at >= 0 && at % r == 0 && at + r <= store.records_length);
@@ -47,27 +49,30 @@ void check_listed(const StarRecord& rec, int zone, int32_t at) {
 }
 
 void walk_zone(int zone) {
-  set_scan_scope(kScopeZone);
+  StoreState& store = fuzz_engine().store_state;
+  set_scan_scope(store, kScopeZone);
   StarRecord rec{};
-  while (next_record(&rec) == 1) check_listed(rec, zone, store.cursor - store.record_length);
+  while (next_record(store, &rec) == 1) check_listed(rec, zone, store.cursor - store.record_length);
 }
 
 void seek_by_number(int zone, int32_t n) {
-  set_scan_scope(kScopeChunk);
-  if (seek_number(n) != 0) return;
+  StoreState& store = fuzz_engine().store_state;
+  set_scan_scope(store, kScopeChunk);
+  if (seek_number(store, n) != 0) return;
   StarRecord rec{};
-  for (int i = 0; i < 8 && next_record(&rec) == 1; ++i) check_listed(rec, zone, store.cursor - store.record_length);
+  for (int i = 0; i < 8 && next_record(store, &rec) == 1; ++i) check_listed(rec, zone, store.cursor - store.record_length);
 }
 
 // One slice of a cone: from ra_lo up to ra_hi inside one chunk, over the
 // zone's whole band of SPD, as the traversal reads it.
 void cone_slice(int zone, int32_t ra_lo, int32_t ra_hi) {
-  set_scan_scope(kScopeChunk);
+  StoreState& store = fuzz_engine().store_state;
+  set_scan_scope(store, kScopeChunk);
   const int32_t spd_lo = (zone - 1) * kZoneHeight;
-  if (seek_zone_ra(ra_lo, spd_lo) <= 0) return;
+  if (seek_zone_ra(store, ra_lo, spd_lo) <= 0) return;
   StarRecord rec{};
   int32_t read = 0;
-  for (int i = 0; i < 4096 && next_record_in_band(&rec, ra_hi, spd_lo, spd_lo + kZoneHeight - 1, &read) == 1; ++i) {
+  for (int i = 0; i < 4096 && next_record_in_band(store, &rec, ra_hi, spd_lo, spd_lo + kZoneHeight - 1, &read) == 1; ++i) {
     FUZZ_CHECK(rec.ra >= ra_lo && rec.ra <= ra_hi);
     check_listed(rec, zone, store.cursor - store.record_length);
   }
@@ -81,11 +86,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  StoreState& store = fuzz_engine().store_state;
   file_bytes = data;
   file_size = size;
   const int zone = place_zone_file(data, size);
 
-  if (vorn_zopen(zone) != 0) return 0;
+  if (vorn_zopen(store, zone) != 0) return 0;
   walk_zone(zone);
 
   const int32_t first = zone_start[zone - 1];

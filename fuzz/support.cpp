@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/console.h"
 #include "core/run_state.h"
+#include "query/engine_context.h"
 #include "store/store.h"
 
 namespace vorn {
@@ -32,10 +33,17 @@ const std::string& fuzz_temp_dir() {
   return dir;
 }
 
-void reset_run_state() {
-  settings = RunSettings{};
-  reset_field_table();
-  unit_scale = 1.0;
+Engine& fuzz_engine() {
+  static Engine* const engine = [] {
+    Engine* made = engine_create(nullptr);
+    if (made == nullptr) fuzz_fail(__FILE__, __LINE__, "engine_create");
+    return made;
+  }();
+  return *engine;
+}
+
+void reset_fuzz_engine() {
+  engine_reset(fuzz_engine());
   out_take_buffered();
 }
 
@@ -77,13 +85,15 @@ void write_zone(const std::string& path, const uint8_t* data, size_t size) {
 }  // namespace
 
 void root_store_in_temp_dir() {
+  StoreState& store = fuzz_engine().store_state;
   setenv("VORNroot", fuzz_temp_dir().c_str(), 1);
-  FUZZ_CHECK(store_init() == 0);
+  FUZZ_CHECK(store_init(store) == 0);
 }
 
 int place_zone_file(const uint8_t* data, size_t size) {
+  StoreState& store = fuzz_engine().store_state;
   static std::string last_path;
-  store_close();
+  store_close(store);
   const int zone = zone_named(data, size);
   char name[32];
   snprintf(name, sizeof name, "/z%03d.bin", zone);

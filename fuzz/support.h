@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "query/engine_context.h"
+
 namespace vorn {
 
 // Ends the run with a message and an abort, which libFuzzer reports as a
@@ -20,9 +22,11 @@ namespace vorn {
 // process and left to the system to clean (a harness never returns).
 const std::string& fuzz_temp_dir();
 
-// Puts the run settings, the field table, the unit scale and the output
-// buffer back to their start state.
-void reset_run_state();
+// The harnesses' engine context, made on first use.
+Engine& fuzz_engine();
+// Puts the engine back to its start state with the engine's own reset (the
+// one the tests use), and the output buffer with it.
+void reset_fuzz_engine();
 
 // Splits the bytes at every NUL into separate texts; the last text needs no
 // NUL after it. Each text is NUL-terminated in the result.

@@ -39,19 +39,22 @@ int64_t key_value(char letter, StarRecord* rec) {
 // the line itself, as the text writer would, without the call through the
 // sink's pointer.
 template <bool kTextWriter>
-int accept(StarRecord* rec) {
+int accept(OutputState& out, StarRecord* rec) {
+  const RunSettings& settings = out.run->settings;
+  const GeometryState& geometry = *out.geometry;
+  TargetCounters& counters = out.counters;
   // At another epoch every test and column sees the star where it stands
   // then; a star whose motion cannot be computed is passed over, reported.
-  if (settings.at_epoch && !may_reach_target(*rec)) return 0;
+  if (settings.at_epoch && !may_reach_target(geometry, *rec)) return 0;
   if (settings.at_epoch && star_to_epoch(rec, settings.epoch) != 0) {
     err_printf("****Star %d cannot be moved to epoch J%d.%03d; passed over\n", rec->number,
                settings.epoch / 1000, settings.epoch % 1000);
     return 0;
   }
-  const int verdict = filter_record_inline(rec);
+  const int verdict = filter_record_inline(*out.run, geometry, rec);
   if (verdict <= 0) return verdict;
   counters.matches++;
-  if (sort_keys[0] != nullptr) return insert_result(*rec) < 0 ? -1 : 0;
+  if (out.run->sort_keys[0] != nullptr) return insert_result(out, *rec) < 0 ? -1 : 0;
   // Unsorted: the first match beyond max_records stops the walk unprinted.
   if (counters.kept >= settings.max_records) {
     counters.truncated++;
@@ -59,38 +62,38 @@ int accept(StarRecord* rec) {
   }
   counters.kept++;
   if constexpr (kTextWriter) {
-    return text_sink_record(bound_output->sink->user, *rec) < 0 ? run_fault(Status::kSinkStopped) : 0;
+    return text_sink_record(out.sink->user, *rec) < 0 ? run_fault(*out.run, Status::kSinkStopped) : 0;
   } else {
-    return deliver_record(*rec);
+    return deliver_record(out, *rec);
   }
 }
 
 }  // namespace
 
-int64_t sort_key_of(StarRecord* rec) {
-  const FieldEntry* key = sort_keys[0];
+int64_t sort_key_of(const FieldEntry* key, StarRecord* rec) {
   return key == nullptr ? 0 : key_value(key->letter, rec);
 }
 
-int compare_records(StarRecord* a, StarRecord* b) {
-  const int64_t key_a = sort_key_of(a);
-  return compare_sort_keys(key_a, sort_key_of(b));
+int compare_records(const RunState& run, StarRecord* a, StarRecord* b) {
+  const FieldEntry* key = run.sort_keys[0];
+  const int64_t key_a = sort_key_of(key, a);
+  return compare_sort_keys(key, key_a, sort_key_of(key, b));
 }
 
-int accept_record(StarRecord* rec) { return accept<false>(rec); }
+int accept_record(OutputState& out, StarRecord* rec) { return accept<false>(out, rec); }
 
-RecordVisitor accept_visitor() {
-  const Sink* sink = bound_output->sink;
+RecordVisitor accept_visitor(const OutputState& out) {
+  const Sink* sink = out.sink;
   return sink != nullptr && sink->record == text_sink_record ? accept<true> : accept<false>;
 }
 
-int deliver_record(const StarRecord& rec) {
-  const Sink* sink = bound_output->sink;
+int deliver_record(OutputState& out, const StarRecord& rec) {
+  const Sink* sink = out.sink;
   if (sink == nullptr) {
-    write_record_line(rec, settings.edit_flags);
+    write_record_line(rec, out.run->settings.edit_flags);
     return 0;
   }
-  if (sink->record != nullptr && sink->record(sink->user, rec) < 0) return run_fault(Status::kSinkStopped);
+  if (sink->record != nullptr && sink->record(sink->user, rec) < 0) return run_fault(*out.run, Status::kSinkStopped);
   return 0;
 }
 

@@ -25,8 +25,10 @@ const char* edit_record(const StarRecord& rec, int flags);
 int format_record(char* dst, const StarRecord& rec, int flags);
 // The record line of rec and a newline, written to standard output.
 void write_record_line(const StarRecord& rec, int flags);
-// The default visitor: the line with flags 3 and a newline on standard output; returns 1.
-int print_record(StarRecord* rec);
+// The default visitor: the line with flags 3 and a newline on standard
+// output, whatever out's settings; returns 1.
+struct OutputState;
+int print_record(OutputState& out, StarRecord* rec);
 
 // Field editors: each writes its characters at dst and returns their count.
 int edit_ra(char* dst, int32_t ra, int style);

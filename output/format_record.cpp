@@ -79,7 +79,7 @@ void write_record_line(const StarRecord& rec, int flags) {
   out_commit(static_cast<size_t>(n) + 1);
 }
 
-int print_record(StarRecord* rec) {
+int print_record(OutputState&, StarRecord* rec) {
   write_record_line(*rec, kEditSexa | kEditNumber);
   return 1;
 }

@@ -11,43 +11,43 @@ namespace {
 
 // Splits `tree` into the keys below `key` and the keys above it; the index
 // never holds `key` itself when a group for it is added.
-void split(KeyGroup* slots, int32_t tree, int64_t key, int32_t* below, int32_t* above) {
+void split(const FieldEntry* sort_key, KeyGroup* slots, int32_t tree, int64_t key, int32_t* below, int32_t* above) {
   if (tree == kNoGroup) {
     *below = *above = kNoGroup;
     return;
   }
-  if (compare_sort_keys(slots[tree].key, key) < 0) {
-    split(slots, slots[tree].right, key, &slots[tree].right, above);
+  if (compare_sort_keys(sort_key, slots[tree].key, key) < 0) {
+    split(sort_key, slots, slots[tree].right, key, &slots[tree].right, above);
     *below = tree;
   } else {
-    split(slots, slots[tree].left, key, below, &slots[tree].left);
+    split(sort_key, slots, slots[tree].left, key, below, &slots[tree].left);
     *above = tree;
   }
 }
 
-int32_t insert(KeyGroup* slots, int32_t tree, int32_t slot) {
+int32_t insert(const FieldEntry* sort_key, KeyGroup* slots, int32_t tree, int32_t slot) {
   if (tree == kNoGroup) return slot;
   if (slots[slot].priority > slots[tree].priority) {
-    split(slots, tree, slots[slot].key, &slots[slot].left, &slots[slot].right);
+    split(sort_key, slots, tree, slots[slot].key, &slots[slot].left, &slots[slot].right);
     return slot;
   }
-  if (compare_sort_keys(slots[slot].key, slots[tree].key) < 0) {
-    slots[tree].left = insert(slots, slots[tree].left, slot);
+  if (compare_sort_keys(sort_key, slots[slot].key, slots[tree].key) < 0) {
+    slots[tree].left = insert(sort_key, slots, slots[tree].left, slot);
   } else {
-    slots[tree].right = insert(slots, slots[tree].right, slot);
+    slots[tree].right = insert(sort_key, slots, slots[tree].right, slot);
   }
   return tree;
 }
 
 }  // namespace
 
-int32_t find_key_place(const KeyGroups& groups, int64_t key, int32_t* equal) {
+int32_t find_key_place(const KeyGroups& groups, const FieldEntry* sort_key, int64_t key, int32_t* equal) {
   *equal = kNoGroup;
   int32_t above = kNoGroup;
   int32_t tree = groups.root;
   while (tree != kNoGroup) {
     const KeyGroup& g = groups.slots[tree];
-    const int c = compare_sort_keys(key, g.key);
+    const int c = compare_sort_keys(sort_key, key, g.key);
     if (c < 0) {
       above = tree;
       tree = g.left;
@@ -59,7 +59,7 @@ int32_t find_key_place(const KeyGroups& groups, int64_t key, int32_t* equal) {
   return above;
 }
 
-int32_t add_key_group(KeyGroups& groups, int64_t key, int32_t tail) {
+int32_t add_key_group(KeyGroups& groups, const FieldEntry* sort_key, int64_t key, int32_t tail) {
   if (groups.free_slot == kNoGroup && groups.used == groups.capacity) {
     // The slots grow with the number of distinct keys, not with the list.
     const int32_t want = groups.capacity < 16 ? 16 : groups.capacity > INT32_MAX / 2 ? INT32_MAX : groups.capacity * 2;
@@ -78,7 +78,7 @@ int32_t add_key_group(KeyGroups& groups, int64_t key, int32_t tail) {
     slot = groups.used++;
   }
   groups.slots[slot] = KeyGroup{key, tail, kNoGroup, kNoGroup, next_xorshift(&groups.random_state)};
-  groups.root = insert(groups.slots, groups.root, slot);
+  groups.root = insert(sort_key, groups.slots, groups.root, slot);
   return slot;
 }
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "core/record.h"
+
 namespace vorn {
 
 constexpr int32_t kNoGroup = -1;
@@ -23,7 +25,8 @@ inline uint32_t next_xorshift(uint32_t* state) {
   return x;
 }
 
-// A treap: ordered by key under compare_sort_keys, a heap on priority.
+// A treap: ordered by key under compare_sort_keys on the list's sort key,
+// a heap on priority.
 struct KeyGroup {
   int64_t key;
   int32_t tail;  // the last node of the key's run
@@ -44,12 +47,13 @@ struct KeyGroups {
 };
 
 // Finds the group of `key` (*equal, or kNoGroup) and returns the group of the
-// least key above it, or kNoGroup when no key held is above it.
-int32_t find_key_place(const KeyGroups& groups, int64_t key, int32_t* equal);
+// least key above it, or kNoGroup when no key held is above it. `sort_key`
+// is the first sort key, whose direction orders the keys.
+int32_t find_key_place(const KeyGroups& groups, const FieldEntry* sort_key, int64_t key, int32_t* equal);
 // Adds a group for `key`, which the index must not hold, ending at node
 // `tail`. Returns its slot, or kNoGroup after a "****" message when memory is
 // refused.
-int32_t add_key_group(KeyGroups& groups, int64_t key, int32_t tail);
+int32_t add_key_group(KeyGroups& groups, const FieldEntry* sort_key, int64_t key, int32_t tail);
 // Removes the group of the greatest key held. Requires a group.
 void remove_greatest_group(KeyGroups& groups);
 // Empties the index; its slots are reused.

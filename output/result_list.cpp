@@ -15,13 +15,7 @@
 #include "core/run_state.h"
 #include "output/key_groups.h"
 
-// The bound output state's list.
-#define results (::vorn::bound_output->results)
-
 namespace vorn {
-
-OutputState default_output;
-constinit thread_local OutputState* bound_output = &default_output;
 
 namespace {
 
@@ -34,7 +28,7 @@ constexpr int32_t kPoolReserveMax = 1 << 20;
 constexpr int32_t kSampleFrom = 256;
 
 // Makes room for `nodes` nodes; the nodes already filled keep their indices.
-bool resize_pool(int32_t nodes) {
+bool resize_pool(ResultList& results, int32_t nodes) {
   void* grown = realloc(results.pool, static_cast<size_t>(nodes) * sizeof(ResultNode));
   if (grown == nullptr) {
     err_printf("****Not enough memory to keep %d sorted records\n", nodes);
@@ -48,45 +42,51 @@ bool resize_pool(int32_t nodes) {
 // Makes sure pool node `index` (= counters.kept) exists, doubling the pool
 // when it is full. False when memory is refused: the target's sorted answer
 // cannot be completed, and the fault ends it.
-bool make_room_for(int32_t index, int32_t max_records) {
+bool make_room_for(OutputState& out, int32_t index, int32_t max_records) {
+  ResultList& results = out.results;
   if (index < results.capacity) return true;
   int32_t want = results.capacity > max_records / 2 ? max_records : results.capacity * 2;
   if (want < 16) want = max_records < 16 ? max_records : 16;
-  if (resize_pool(want)) return true;
-  run_fault(Status::kNoMemory);
+  if (resize_pool(results, want)) return true;
+  run_fault(*out.run, Status::kNoMemory);
   return false;
 }
 
-int compare_with(int64_t key, int32_t node) { return compare_sort_keys(key, results.pool[node].key); }
+int compare_with(const ResultList& results, const FieldEntry* sort_key, int64_t key, int32_t node) {
+  return compare_sort_keys(sort_key, key, results.pool[node].key);
+}
 
 }  // namespace
 
-void reset_counters() { counters = TargetCounters{}; }
+void reset_counters(OutputState& out) { out.counters = TargetCounters{}; }
 
-int reserve_result_pool(int32_t max_records) {
+int reserve_result_pool(OutputState& out, int32_t max_records) {
   const int32_t nodes = max_records < kPoolReserveMax ? max_records : kPoolReserveMax;
-  if (nodes <= results.capacity) return 0;
-  return resize_pool(nodes) ? 0 : -1;
+  if (nodes <= out.results.capacity) return 0;
+  return resize_pool(out.results, nodes) ? 0 : -1;
 }
 
-void release_result_pool() {
-  free(results.pool);
-  release_key_groups(results.groups);
-  results = ResultList{};
+void release_result_pool(OutputState& out) {
+  free(out.results.pool);
+  release_key_groups(out.results.groups);
+  out.results = ResultList{};
 }
 
-int insert_result(const StarRecord& in) {
+int insert_result(OutputState& out, const StarRecord& in) {
+  ResultList& results = out.results;
+  TargetCounters& counters = out.counters;
+  const FieldEntry* const sort_key = out.run->sort_keys[0];
   // A working copy: the comparison of key p stores pm_total into it, and the
   // value travels with the record into the list.
   StarRecord rec = in;
-  const int64_t key = sort_key_of(&rec);
-  const int32_t max_records = settings.max_records;
+  const int64_t key = sort_key_of(sort_key, &rec);
+  const int32_t max_records = out.run->settings.max_records;
   const int32_t n = counters.kept;
   ResultNode* const pool = results.pool;
 
   // A full list drops a record that is not below its greatest one; an equal
   // record is dropped too, and the earlier one stays.
-  if (n >= max_records && (results.head == kNoNode || compare_with(key, results.head) >= 0)) {
+  if (n >= max_records && (results.head == kNoNode || compare_with(results, sort_key, key, results.head) >= 0)) {
     counters.truncated++;
     return 0;
   }
@@ -96,7 +96,7 @@ int insert_result(const StarRecord& in) {
   bool placed = false;
 
   // Records arriving in (or against) sort order land next to the last one.
-  if (results.last != kNoNode && compare_with(key, results.last) == 0) {
+  if (results.last != kNoNode && compare_with(results, sort_key, key, results.last) == 0) {
     pred = results.last;
     succ = pool[pred].next;
     placed = true;
@@ -104,7 +104,7 @@ int insert_result(const StarRecord& in) {
 
   int32_t equal_group = kNoGroup;
   if (!placed) {
-    const int32_t above = find_key_place(results.groups, key, &equal_group);
+    const int32_t above = find_key_place(results.groups, sort_key, key, &equal_group);
     // Random probes, as many as n / 8 has bits: one that meets a record
     // equal to rec places rec right after it. They decide only the order of
     // equal records, and the draws go on as they always have, so that a
@@ -113,7 +113,7 @@ int insert_result(const StarRecord& in) {
     if (n >= kSampleFrom) {
       for (int32_t t = n / 8; t != 0; t /= 2) {
         const int32_t probe = static_cast<int32_t>(next_xorshift(&results.random_state) % static_cast<uint32_t>(n));
-        if (equal_group != kNoGroup && compare_with(key, probe) == 0) {
+        if (equal_group != kNoGroup && compare_with(results, sort_key, key, probe) == 0) {
           pred = probe;
           succ = pool[probe].next;
           placed = true;
@@ -142,7 +142,7 @@ int insert_result(const StarRecord& in) {
     }
   } else {
     node = n;
-    if (!make_room_for(node, max_records)) return -1;
+    if (!make_room_for(out, node, max_records)) return -1;
     counters.kept++;
   }
 
@@ -158,9 +158,9 @@ int insert_result(const StarRecord& in) {
       before.tail_of = kNoGroup;
     }
   } else if (equal_group == kNoGroup) {
-    tail_of = add_key_group(results.groups, key, node);
+    tail_of = add_key_group(results.groups, sort_key, key, node);
     if (tail_of == kNoGroup) {
-      run_fault(Status::kNoMemory);
+      run_fault(*out.run, Status::kNoMemory);
       return -1;
     }
   }
@@ -179,13 +179,15 @@ int insert_result(const StarRecord& in) {
   return 1;
 }
 
-void discard_results() {
+void discard_results(OutputState& out) {
+  ResultList& results = out.results;
   results.head = kNoNode;
   results.last = kNoNode;
   clear_key_groups(results.groups);
 }
 
-int deliver_results() {
+int deliver_results(OutputState& out) {
+  ResultList& results = out.results;
   // Reversed in place, the links run from the record printed first.
   int32_t prev = kNoNode;
   int32_t cur = results.head;
@@ -197,7 +199,7 @@ int deliver_results() {
   }
   int status = 0;
   for (int32_t i = prev; i != kNoNode && status == 0; i = results.pool[i].next) {
-    status = deliver_record(results.pool[i].rec);
+    status = deliver_record(out, results.pool[i].rec);
   }
   results.head = kNoNode;
   results.last = kNoNode;

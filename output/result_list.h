@@ -8,6 +8,7 @@
 #include "core/run_state.h"
 #include "core/sink.h"
 #include "output/key_groups.h"
+#include "search/geometry.h"
 
 namespace vorn {
 
@@ -42,8 +43,12 @@ struct ResultList {
 };
 
 // The output state of one engine: the counters of the current target, the
-// sorted result list, and the sink that accepted records go to.
+// sorted result list, and the sink that accepted records go to. It works
+// with the run state and the geometry of the same engine, which the engine
+// (or a test's fixture) links in when it makes the state.
 struct OutputState {
+  RunState* run = nullptr;
+  const GeometryState* geometry = nullptr;
   TargetCounters counters;
   ResultList results;
   // Null outside an engine call (the unit tests): records are then written
@@ -51,27 +56,21 @@ struct OutputState {
   const Sink* sink = nullptr;
 };
 
-// The output state of the thread that binds no engine.
-extern OutputState default_output;
-// The calling thread's bound output state (see core/run_state.h); never null.
-extern constinit thread_local OutputState* bound_output;
-
 // Sets the three counters to 0 (start of a target).
-void reset_counters();
+void reset_counters(OutputState& out);
 // Reserves the node pool for max_records nodes (sorted mode, before the first
 // target). Returns 0, or -1 after a "****" message when memory is refused.
-int reserve_result_pool(int32_t max_records);
+int reserve_result_pool(OutputState& out, int32_t max_records);
 // Frees the node pool; the next record or reservation obtains a new one.
-// Requires an empty list (after print_results).
-void release_result_pool();
-// Compares on the first sort key: negative when a is printed before b.
-int compare_records(StarRecord* a, StarRecord* b);
+// Requires an empty list (after deliver_results).
+void release_result_pool(OutputState& out);
+// Compares on the first sort key of `run`: negative when a is printed before b.
+int compare_records(const RunState& run, StarRecord* a, StarRecord* b);
 // The two halves of compare_records: the compared value of rec's first sort
 // key (for key p, pm_total is computed first and kept in rec), and the
 // comparison of two such values.
-int64_t sort_key_of(StarRecord* rec);
-inline int compare_sort_keys(int64_t a, int64_t b) {
-  const FieldEntry* key = sort_keys[0];
+int64_t sort_key_of(const FieldEntry* key, StarRecord* rec);
+inline int compare_sort_keys(const FieldEntry* key, int64_t a, int64_t b) {
   if (key == nullptr) return 0;
   // The difference is taken in 64 bits and held to the 32-bit range: within
   // the catalogue's ranges it is the plain difference, and a value beyond
@@ -83,29 +82,26 @@ inline int compare_sort_keys(int64_t a, int64_t b) {
   return static_cast<int>(diff);
 }
 // A record visitor: 0 or more goes on, negative stops the walk.
-using RecordVisitor = int (*)(StarRecord* rec);
+using RecordVisitor = int (*)(OutputState& out, StarRecord* rec);
 
 // The visitor of every walk: filter, count, then print or file the record.
 // 0 goes on; negative stops the walk.
-int accept_record(StarRecord* rec);
+int accept_record(OutputState& out, StarRecord* rec);
 // The visitor for the walks of the current target: accept_record, or when
-// the bound sink is the text writer an equal visitor that writes each line
+// out's sink is the text writer an equal visitor that writes each line
 // itself. Chosen once per walk, it spares every line of a long listing the
 // call through the sink's pointer and the tests around it.
-RecordVisitor accept_visitor();
-// Hands one accepted record, in its final place, to the bound sink: 0, or
-// -1 when the sink stops the target (the fault is then set).
-int deliver_record(const StarRecord& rec);
+RecordVisitor accept_visitor(const OutputState& out);
+// Hands one accepted record, in its final place, to out's sink: 0, or -1
+// when the sink stops the target (the fault is then set).
+int deliver_record(OutputState& out, const StarRecord& rec);
 // Files rec into the list; 1 when stored, 0 when dropped, -1 when memory
 // for it was refused (the fault is then set).
-int insert_result(const StarRecord& rec);
+int insert_result(OutputState& out, const StarRecord& rec);
 // Hands the list to the sink in sort order and empties it; 0, or -1 when
 // the sink stopped (the rest of the list is not delivered).
-int deliver_results();
+int deliver_results(OutputState& out);
 // Empties the list undelivered (a target that ended on a fault).
-void discard_results();
+void discard_results(OutputState& out);
 
 }  // namespace vorn
-
-// The bound output state's counters: engine code names them `counters`.
-#define counters (::vorn::bound_output->counters)

@@ -41,7 +41,7 @@ size_t format_summary_line(char* dst, const TargetSummary& summary);
 Sink text_sink(TextWriter& writer);
 
 // The writer's record event: one listing line. deliver_record calls it
-// directly when the bound sink is a text writer, which spares every line of
+// directly when the output's sink is a text writer, which spares every line of
 // a long listing the call through the sink's pointer.
 inline int text_sink_record(void* user, const StarRecord& rec) {
   write_record_line(rec, static_cast<const TextWriter*>(user)->edit_flags);

@@ -8,6 +8,7 @@
 #include "core/convert.h"
 #include "core/run_state.h"
 #include "core/settings.h"
+#include "query/engine_context.h"
 #include "search/geometry.h"
 #include "store/motion_bound.h"
 #include "store/store.h"
@@ -30,18 +31,19 @@ int32_t ceil_mas(double mas) { return static_cast<int32_t>(std::min(std::ceil(ma
 
 }  // namespace
 
-int32_t epoch_margin() {
-  const int32_t t = settings.epoch;
+int32_t epoch_margin(Engine& engine) {
+  const int32_t t = engine.run_state.settings.epoch;
   const double years = std::max(std::abs(t - kEpochBase), std::abs(t - kLastMeanEpoch)) * 0.001;
   // Every zone counts, however far: a star of a distant zone may be fast
   // enough to come in, and only its zone's tables tell.
   int32_t bound = kDirectPmBound;
-  for (int zone = 1; zone <= kZoneCount; ++zone) bound = std::max(bound, zone_motion_bound(zone));
+  for (int zone = 1; zone <= kZoneCount; ++zone) bound = std::max(bound, zone_motion_bound(engine.store_state, zone));
   return ceil_mas(margin_for(bound, years));
 }
 
-void set_epoch_reach(double radius_deg) {
-  const int32_t t = settings.epoch;
+void set_epoch_reach(Engine& engine, double radius_deg) {
+  GeometryState& geometry = engine.geometry_state;
+  const int32_t t = engine.run_state.settings.epoch;
   const double years = std::max(std::abs(t - kEpochBase), std::abs(t - kLastMeanEpoch)) * 0.001;
   // motion_margin is linear in the motion: its value at 0 and its slope.
   const double at_zero = motion_margin(0.0, years);
@@ -49,12 +51,14 @@ void set_epoch_reach(double radius_deg) {
   geometry.reach_per_pm = motion_margin(kPmUnit, years) - at_zero;
 }
 
-bool narrow_to_slot_reach(int32_t zone_first_spd, MasRange* slice, int32_t* spd_lo, int32_t* spd_hi) {
+bool narrow_to_slot_reach(Engine& engine, int32_t zone_first_spd, MasRange* slice, int32_t* spd_lo, int32_t* spd_hi) {
+  const GeometryState& geometry = engine.geometry_state;
   const int zone = zone_first_spd / kZoneHeight + 1;
   const int slot = slice->lo / kChunkWidth;
-  const int32_t t = settings.epoch;
+  const int32_t t = engine.run_state.settings.epoch;
   const double years = std::max(std::abs(t - kEpochBase), std::abs(t - kLastMeanEpoch)) * 0.001;
-  const double reach = geometry.max_radius + ceil_mas(margin_for(slot_motion_bound(zone, slot), years)) / kMasPerDegree;
+  const int32_t slot_bound = slot_motion_bound(engine.store_state, zone, slot);
+  const double reach = geometry.max_radius + ceil_mas(margin_for(slot_bound, years)) / kMasPerDegree;
   const double dec = geometry.center_dec;
   const double lo = (dec - reach + 90.0) * kMasPerDegree;
   const double hi = (dec + reach + 90.0) * kMasPerDegree;

@@ -8,6 +8,7 @@
 #include "core/run_state.h"
 #include "output/result_list.h"
 #include "query/epoch_window.h"
+#include "query/engine_context.h"
 #include "search/geometry.h"
 #include "store/store.h"
 
@@ -83,24 +84,28 @@ int zone_order(int32_t spd_lo, int32_t spd_hi, bool outward, int32_t* zones, int
 // Every zone start of the widest band (0 to 180 degrees of SPD) fits.
 constexpr int kMaxZoneStarts = kSpdLimit / kZoneHeight + 2;
 
-int32_t walk_whole_catalogue(RecordVisitor accept) {
+int32_t walk_whole_catalogue(Engine& engine, RecordVisitor accept) {
+  StoreState& store = engine.store_state;
   int32_t tested = 0;
   StarRecord rec{};
-  set_scan_scope(kScopeCatalogue);
-  seek_number(1);
-  while (next_record(&rec) >= 1) {
+  set_scan_scope(store, kScopeCatalogue);
+  seek_number(store, 1);
+  while (next_record(store, &rec) >= 1) {
     if (signal_pending()) {
-      run_fault(Status::kInterrupted);
+      run_fault(engine.run_state, Status::kInterrupted);
       break;
     }
     ++tested;
-    if (accept(&rec) < 0) break;
+    if (accept(engine.output_state, &rec) < 0) break;
   }
   return tested;
 }
 
-int32_t walk_window(MasRange ra_window, MasRange spd_band, RecordVisitor accept) {
-  set_scan_scope(kScopeChunk);
+int32_t walk_window(Engine& engine, MasRange ra_window, MasRange spd_band, RecordVisitor accept) {
+  RunState& run = engine.run_state;
+  RunSettings& settings = run.settings;
+  StoreState& store = engine.store_state;
+  set_scan_scope(store, kScopeChunk);
   MasRange slices[kMaxSlices];
   const int n_slices = build_slices({reduce_ra(ra_window.lo), reduce_ra(ra_window.hi)}, slices);
   const bool outward = (settings.run_flags & kRunOutward) != 0;
@@ -118,32 +123,32 @@ int32_t walk_window(MasRange ra_window, MasRange spd_band, RecordVisitor accept)
   int32_t tested = 0;
   bool stopped = false;
   StarRecord rec{};
-  const bool at_epoch_with_centre = settings.at_epoch && geometry.distance_threshold >= 0.0;
+  const bool at_epoch_with_centre = settings.at_epoch && engine.geometry_state.distance_threshold >= 0.0;
   for (int zi = 0; zi < n_zones && !stopped; ++zi) {
     for (int si = 0; si < n_slices; ++si) {
       MasRange slice = slices[slice_order[si]];
       int32_t band_lo = spd_lo, band_hi = spd_hi;
       // At an epoch the window holds the reach of the fastest chunk of the
       // zones; each chunk slot is walked over its own stars' reach only.
-      if (at_epoch_with_centre && !narrow_to_slot_reach(zones[zi], &slice, &band_lo, &band_hi)) continue;
+      if (at_epoch_with_centre && !narrow_to_slot_reach(engine, zones[zi], &slice, &band_lo, &band_hi)) continue;
       if (settings.run_flags & kRunVerbose) err_printf("....Search RA [%d,%d]\n", slice.lo, slice.hi);
       // After a stop the remaining slices of this zone are still positioned
       // (and traced), but nothing more is read from them.
-      store_read_ahead_to(slice.hi);
-      if (seek_zone_ra(slice.lo, zones[zi]) <= 0 || stopped) continue;
+      store_read_ahead_to(store, slice.hi);
+      if (seek_zone_ra(store, slice.lo, zones[zi]) <= 0 || stopped) continue;
       // Every record read counts as tested, the one past the slice's end
       // included; only those inside the band are offered.
       for (;;) {
         int32_t read = 0;
-        const int got = next_record_in_band(&rec, slice.hi, band_lo, band_hi, &read);
+        const int got = next_record_in_band(store, &rec, slice.hi, band_lo, band_hi, &read);
         tested += read;
-        if (signal_pending()) run_fault(Status::kInterrupted);
+        if (signal_pending()) run_fault(run, Status::kInterrupted);
         // A fault ends the walk at once; a full unsorted answer only ends
         // the reading.
-        if (run_faulted()) return tested;
+        if (run_faulted(run)) return tested;
         if (got < 1) break;
-        if (accept(&rec) < 0) {
-          if (run_faulted()) return tested;
+        if (accept(engine.output_state, &rec) < 0) {
+          if (run_faulted(run)) return tested;
           stopped = true;
           break;
         }
@@ -170,26 +175,30 @@ int build_slices(MasRange ra_window, MasRange slices[kMaxSlices]) {
   return append_linear(0, hi, slices, n);
 }
 
-int32_t traverse_zones(const MasRange* ra_window, const MasRange* spd_band, RecordVisitor accept) {
+int32_t traverse_zones(Engine& engine, const MasRange* ra_window, const MasRange* spd_band, RecordVisitor accept) {
+  StoreState& store = engine.store_state;
   if (accept == nullptr) accept = print_record;
-  if (!store_ready()) store_init();
-  const int saved_scope = settings.scan_scope;
-  int32_t tested = (ra_window == nullptr || spd_band == nullptr) ? walk_whole_catalogue(accept)
-                                                                  : walk_window(*ra_window, *spd_band, accept);
-  set_scan_scope(saved_scope);
+  if (!store_ready(store)) store_init(store);
+  const int saved_scope = engine.run_state.settings.scan_scope;
+  int32_t tested = (ra_window == nullptr || spd_band == nullptr) ? walk_whole_catalogue(engine, accept)
+                                                                  : walk_window(engine, *ra_window, *spd_band, accept);
+  set_scan_scope(store, saved_scope);
   return tested;
 }
 
-int32_t search_window(const MasRange* ra_window, const MasRange* spd_band) {
-  const FieldEntry& a_row = field_table[kRowA];
-  const FieldEntry& d_row = field_table[kRowD];
-  if (!a_row.active && !d_row.active) return traverse_zones(ra_window, spd_band, accept_visitor());
+int32_t search_window(Engine& engine, const MasRange* ra_window, const MasRange* spd_band) {
+  RunState& run = engine.run_state;
+  RunSettings& settings = run.settings;
+  const FieldEntry& a_row = run.field_table[kRowA];
+  const FieldEntry& d_row = run.field_table[kRowD];
+  const RecordVisitor accept = accept_visitor(engine.output_state);
+  if (!a_row.active && !d_row.active) return traverse_zones(engine, ra_window, spd_band, accept);
 
   MasRange band = spd_band != nullptr ? *spd_band : MasRange{0, kSpdLimit};
   if (d_row.active) {
     // At another epoch the d limits hold for the moved positions: the band
     // keeps every star that can have moved into them.
-    const int32_t margin = settings.at_epoch ? epoch_margin() : 0;
+    const int32_t margin = settings.at_epoch ? epoch_margin(engine) : 0;
     band.lo = std::max(band.lo, d_row.min > margin ? d_row.min - margin : 0);
     band.hi = std::min(band.hi, d_row.max < kSpdLimit - margin ? d_row.max + margin : kSpdLimit);
     if (band.lo > band.hi) return 0;
@@ -220,8 +229,8 @@ int32_t search_window(const MasRange* ra_window, const MasRange* spd_band) {
       if (limit_pieces[l].lo < 0) continue;
       MasRange piece = {std::max(window_pieces[w].lo, limit_pieces[l].lo),
                         std::min(window_pieces[w].hi, limit_pieces[l].hi)};
-      if (piece.lo <= piece.hi) total += traverse_zones(&piece, &band, accept_visitor());
-      if (run_faulted()) break;
+      if (piece.lo <= piece.hi) total += traverse_zones(engine, &piece, &band, accept);
+      if (run_faulted(run)) break;
     }
   }
   return total;

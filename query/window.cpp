@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/console.h"
 #include "core/run_state.h"
+#include "query/engine_context.h"
 #include "query/epoch_window.h"
 #include "search/geometry.h"
 #include "query/traversal.h"
@@ -21,7 +22,9 @@ constexpr double kDegreesInCircle = 360.0;
 
 }  // namespace
 
-int32_t vorn_center(double ra_deg, double dec_deg) {
+int32_t vorn_center(Engine& engine, double ra_deg, double dec_deg) {
+  RunState& run = engine.run_state;
+  RunSettings& settings = run.settings;
   // A right ascension outside 0..360 degrees names the same point as its
   // reduction; reducing first keeps every bound inside 32 bits.
   if (std::isfinite(ra_deg) && (ra_deg < 0.0 || ra_deg >= kDegreesInCircle)) {
@@ -37,7 +40,7 @@ int32_t vorn_center(double ra_deg, double dec_deg) {
   // The negated test also refuses a radius that is not a number.
   if (!(max_radius <= kMaxRadius)) {
     err_printf("****\aRadius [%.5f]deg or Box [%.5fx%.5f] too large\n", max_radius, settings.box_x, settings.box_y);
-    run_fault(Status::kRefused);
+    run_fault(run, Status::kRefused);
     return 0;
   }
 
@@ -45,7 +48,7 @@ int32_t vorn_center(double ra_deg, double dec_deg) {
   // the target; the distance test below stays that of the target itself.
   double window_radius = max_radius;
   if (settings.at_epoch && std::isfinite(ra_deg) && std::isfinite(dec_deg)) {
-    window_radius += epoch_margin() / kMasPerDegree;
+    window_radius += epoch_margin(engine) / kMasPerDegree;
   }
   const double spd_lo_mas = (dec_deg - window_radius + 90.0) * kMasPerDegree;
   const double spd_hi_mas = (dec_deg + window_radius + 90.0) * kMasPerDegree;
@@ -64,11 +67,12 @@ int32_t vorn_center(double ra_deg, double dec_deg) {
     ra_window.hi = trunc_to_int32((ra_deg + half_width) * kMasPerDegree) % kRaLimit;
   }
 
+  GeometryState& geometry = engine.geometry_state;
   geometry.rotation = center_rotation(ra_deg, dec_deg);
   geometry.center_ra = ra_deg;
   geometry.center_dec = dec_deg;
   geometry.max_radius = max_radius;
-  if (settings.at_epoch) set_epoch_reach(max_radius);
+  if (settings.at_epoch) set_epoch_reach(engine, max_radius);
   const double chord = 2.0 * std::sin(max_radius / 2.0 * kDegToRad);
   geometry.distance_threshold = chord * chord;
 
@@ -80,7 +84,7 @@ int32_t vorn_center(double ra_deg, double dec_deg) {
   // A centre that is no sky position (a declination far beyond a pole, or
   // not a number) leaves a band that holds no star: nothing to search.
   if (!std::isfinite(ra_deg) || !std::isfinite(dec_deg) || spd_band.lo > spd_band.hi) return 0;
-  return search_window(&ra_window, &spd_band);
+  return search_window(engine, &ra_window, &spd_band);
 }
 
 }  // namespace vorn

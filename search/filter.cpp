@@ -10,7 +10,6 @@
 #include "core/convert.h"
 #include "core/run_state.h"
 #include "core/settings.h"
-#include "core/settings.h"
 #include "search/geometry.h"
 
 namespace vorn {
@@ -20,6 +19,11 @@ namespace {
 // What one call has computed so far: the star's unit vector is made at most
 // once, and so is the attempt to project it.
 struct FilterScratch {
+  // The vector is left unset until it is made: the test of most records
+  // never gets that far.
+  FilterScratch(const RunState& r, const GeometryState& g) : run(r), geometry(g) {}
+  const RunState& run;
+  const GeometryState& geometry;
   Vec3 v;
   bool have_vector = false;
   bool tried_projection = false;
@@ -38,7 +42,7 @@ bool project_once(StarRecord* rec, FilterScratch* s) {
   if (!s->tried_projection) {
     s->tried_projection = true;
     star_vector(*rec, s);
-    s->has_projection = project(s->v, &rec->x, &rec->y);
+    s->has_projection = project(s->geometry, s->run, s->v, &rec->x, &rec->y);
   }
   return s->has_projection;
 }
@@ -47,12 +51,12 @@ bool within(int32_t value, const FieldEntry& row) { return row.min <= value && v
 
 // The test of one active row: 1 passes, anything else is the call's result.
 int test_row(const FieldEntry& row, StarRecord* rec, FilterScratch* s) {
-  switch (&row - field_table) {
+  switch (&row - s->run.field_table) {
     case kRowR:
       return within(rec->dist, row) ? 1 : 0;
     case kRowI:
       if (rec->number < row.min) return 0;
-      return rec->number > row.max ? settings.overrun_verdict : 1;
+      return rec->number > row.max ? s->run.settings.overrun_verdict : 1;
     // A star without a projection fails an x or y limit, however wide: the
     // placeholder kNotProjected is no offset and must not fall inside one.
     case kRowX:
@@ -83,8 +87,8 @@ int test_row(const FieldEntry& row, StarRecord* rec, FilterScratch* s) {
 
 }  // namespace
 
-int filter_record(StarRecord* rec) {
-  FilterScratch s;
+int filter_record(const RunState& run, const GeometryState& geometry, StarRecord* rec) {
+  FilterScratch s(run, geometry);
   rec->x = kNotProjected;
   rec->y = kNotProjected;
   if (geometry.distance_threshold >= 0.0) {
@@ -95,19 +99,19 @@ int filter_record(StarRecord* rec) {
     const double dz = s.v.v[2] - c[2];
     const double d2 = dx * dx + dy * dy + dz * dz;
     if (d2 > geometry.distance_threshold) return 0;
-    rec->dist = trunc_to_int32(std::asin(std::sqrt(d2) * 0.5) * (2.0 * field_table[kRowR].scale * kRadToDeg));
-    if (settings.edit_flags & kEditXY) project_once(rec, &s);
+    rec->dist = trunc_to_int32(std::asin(std::sqrt(d2) * 0.5) * (2.0 * run.field_table[kRowR].scale * kRadToDeg));
+    if (run.settings.edit_flags & kEditXY) project_once(rec, &s);
   } else {
     rec->dist = -1;
   }
-  for (FieldEntry* const* row = active_rows; *row != nullptr; ++row) {
+  for (FieldEntry* const* row = run.active_rows; *row != nullptr; ++row) {
     const int verdict = test_row(**row, rec, &s);
     if (verdict != 1) return verdict;
   }
   return 1;
 }
 
-bool may_reach_target(const StarRecord& rec) {
+bool may_reach_target(const GeometryState& geometry, const StarRecord& rec) {
   if (geometry.distance_threshold < 0.0) return true;
   const double reach_mas =
       geometry.reach_base + geometry.reach_per_pm * (std::abs(static_cast<double>(rec.pm_ra)) +

@@ -9,20 +9,21 @@ namespace vorn {
 
 // 1 when rec passes every test, 0 when it fails one, or the overrun verdict
 // when its number lies above the i row's maximum. Writes dist, x, y and
-// pm_total into rec as it computes them.
-int filter_record(StarRecord* rec);
+// pm_total into rec as it computes them. `run` gives the settings and the
+// active rows, `geometry` the target's centre and radius.
+int filter_record(const RunState& run, const GeometryState& geometry, StarRecord* rec);
 
 // filter_record, with the test of a star-number, zone or whole-sky target
 // without limits (no centre, no active row: every record passes) inline:
 // listings of millions of records call it for each.
-inline int filter_record_inline(StarRecord* rec) {
-  if (geometry.distance_threshold < 0.0 && active_rows[0] == nullptr) {
+inline int filter_record_inline(const RunState& run, const GeometryState& geometry, StarRecord* rec) {
+  if (geometry.distance_threshold < 0.0 && run.active_rows[0] == nullptr) {
     rec->x = kNotProjected;
     rec->y = kNotProjected;
     rec->dist = -1;
     return 1;
   }
-  return filter_record(rec);
+  return filter_record(run, geometry, rec);
 }
 
 // At another epoch (settings.at_epoch), whether a star at its catalogue
@@ -31,6 +32,6 @@ inline int filter_record_inline(StarRecord* rec) {
 // star itself can move (geometry.reach_base and reach_per_pm, set by
 // set_epoch_reach). The star need not be moved, which is the costly part,
 // when it cannot come in. True without a centre.
-bool may_reach_target(const StarRecord& rec);
+bool may_reach_target(const GeometryState& geometry, const StarRecord& rec);
 
 }  // namespace vorn

@@ -8,9 +8,6 @@
 
 namespace vorn {
 
-GeometryState default_geometry;
-constinit thread_local GeometryState* bound_geometry = &default_geometry;
-
 Vec3 unit_vector(double ra_deg, double dec_deg) {
   const double a = ra_deg * kDegToRad;
   const double d = dec_deg * kDegToRad;
@@ -51,9 +48,10 @@ bool plane_offsets(const Mat3& rotation, const Vec3& v, double x_scale, double y
   return true;
 }
 
-bool project(const Vec3& v, int32_t* x, int32_t* y) {
+bool project(const GeometryState& geometry, const RunState& run, const Vec3& v, int32_t* x, int32_t* y) {
   double px, py;
-  if (!plane_offsets(geometry.rotation, v, field_table[kRowX].scale, field_table[kRowY].scale, &px, &py)) return false;
+  const FieldEntry* table = run.field_table;
+  if (!plane_offsets(geometry.rotation, v, table[kRowX].scale, table[kRowY].scale, &px, &py)) return false;
   *x = trunc_to_int32(px);
   *y = trunc_to_int32(py);
   return true;

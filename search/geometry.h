@@ -1,9 +1,11 @@
 // Sphere geometry shared by the positional search: unit vectors, the rotation
-// into a target's frame, and the two process-wide values tying a target to
-// the per-record work.
+// into a target's frame, and the geometry of one engine's current target,
+// which ties the target to the per-record work.
 #pragma once
 
 #include <cstdint>
+
+#include "core/run_state.h"
 
 namespace vorn {
 
@@ -33,10 +35,6 @@ struct GeometryState {
   double reach_base = 0.0;
   double reach_per_pm = 0.0;
 };
-// The geometry of the thread that binds no engine.
-extern GeometryState default_geometry;
-// The calling thread's bound geometry (see core/run_state.h); never null.
-extern constinit thread_local GeometryState* bound_geometry;
 
 // (cos d cos a, cos d sin a, sin d) for a and d in degrees.
 Vec3 unit_vector(double ra_deg, double dec_deg);
@@ -58,12 +56,10 @@ double angle_of_chord(double chord);
 bool plane_offsets(const Mat3& rotation, const Vec3& v, double x_scale, double y_scale, double* x, double* y);
 // The gnomonic projection of the unit vector v on the plane touching the
 // sphere at the target centre (geometry.rotation), in mas as measured at the
-// centre: x towards East, y towards North, truncated toward zero. Returns
+// centre (the scales of run's x and y rows): x towards East, y towards North,
+// truncated toward zero. Returns
 // false and leaves x and y alone when v does not lie on the centre's side of
 // the sphere, which is always so while no centre is set (zero rotation).
-bool project(const Vec3& v, int32_t* x, int32_t* y);
+bool project(const GeometryState& geometry, const RunState& run, const Vec3& v, int32_t* x, int32_t* y);
 
 }  // namespace vorn
-
-// The bound geometry: engine code names it `geometry`.
-#define geometry (*::vorn::bound_geometry)

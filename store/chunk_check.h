@@ -23,9 +23,10 @@ struct ChunkLayout {
 // header, side tables and records lie inside those bytes and that its star
 // numbers and RA base stay in range. Returns 0, or -1 after a "****" message
 // naming the slot and the file.
-int check_chunk(const uint8_t* bytes, int64_t extent, int record_length, int slot, ChunkLayout* out);
+int check_chunk(StoreState& store, const uint8_t* bytes, int64_t extent, int record_length, int slot,
+                ChunkLayout* out);
 
 // "****Bad chunk <slot> of file <path>: <reason>\n" on standard error.
-void bad_chunk(int slot, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void bad_chunk(StoreState& store, int slot, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 }  // namespace vorn

@@ -40,10 +40,10 @@ ssize_t store_read_at(int fd, uint8_t* into, size_t n, int64_t offset) {
 
 ssize_t store_read_fully(int fd, uint8_t* into, size_t n) { return store_read_at(fd, into, n, -1); }
 
-int store_hold_records(int32_t from, int32_t to) {
+int store_hold_records(StoreState& store, int32_t from, int32_t to) {
   to = std::min(to, store.records_length);
   from = std::max(from, 0);
-  if (from >= to || records_held(from, to)) return 0;
+  if (from >= to || records_held(store, from, to)) return 0;
   // Records that continue the ones held extend them; any others replace them.
   const bool extend = from >= store.held_from && from <= store.held_to;
   const int32_t read_from = extend ? store.held_to : from;
@@ -56,14 +56,14 @@ int store_hold_records(int32_t from, int32_t to) {
   if (got != wanted) {
     // The file has been cut short since the chunk was loaded.
     int err = errno;
-    clear_chunk_state();
+    clear_chunk_state(store);
     if (got < 0) {
       err_printf("****Got %d/%d bytes, %s: %s\n", static_cast<int>(got), static_cast<int>(wanted), store.path,
                  strerror(err));
     } else {
       err_printf("****Got %d/%d bytes, file: %s\n", static_cast<int>(got), static_cast<int>(wanted), store.path);
     }
-    count_catalogue_fault();
+    count_catalogue_fault(store);
     return -1;
   }
   if (!extend) store.held_from = from;
@@ -71,12 +71,12 @@ int store_hold_records(int32_t from, int32_t to) {
   return 0;
 }
 
-int hold_next_records() {
+int hold_next_records(StoreState& store) {
   const int32_t from = store.cursor;
-  if (store.next_fetch > 0) return store_hold_records(from, from + store.record_length + take_next_fetch());
+  if (store.next_fetch > 0) return store_hold_records(store, from, from + store.record_length + take_next_fetch(store));
   const int32_t step = std::max(store.fetch_step, kFirstFetchBytes);
   store.fetch_step = step <= store.records_length / 2 ? 2 * step : store.records_length;
-  return store_hold_records(from, from + std::max(step, static_cast<int32_t>(store.record_length)));
+  return store_hold_records(store, from, from + std::max(step, static_cast<int32_t>(store.record_length)));
 }
 
 }  // namespace vorn

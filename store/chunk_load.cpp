@@ -28,7 +28,7 @@ constexpr int64_t kTablesBytes = 512;
 
 // Room for `extent` bytes in the chunk buffer; false after a message when it
 // cannot be had.
-bool reserve_buffer(int64_t extent, int slot) {
+bool reserve_buffer(StoreState& store, int64_t extent, int slot) {
   OPEN_BYTES(store.buffer, store.buffer_capacity);
   if (store.buffer_capacity >= static_cast<uint64_t>(extent)) return true;
   size_t capacity = static_cast<size_t>((extent | kBufferStepMask) + 1);
@@ -37,14 +37,14 @@ bool reserve_buffer(int64_t extent, int slot) {
   if (store.buffer == nullptr) {
     store.buffer_capacity = 0;
     err_printf("****Can't allocate %zu bytes for chunk %d, file: %s\n", capacity, slot, store.path);
-    count_catalogue_fault();
+    count_catalogue_fault(store);
     return false;
   }
   store.buffer_capacity = capacity;
   return true;
 }
 
-void derive_chunk_state(const ChunkLayout& c, int slot, int64_t held) {
+void derive_chunk_state(StoreState& store, const ChunkLayout& c, int slot, int64_t held) {
   const uint8_t* bytes = store.buffer;
   store.ra_base = c.chunk_number * kChunkWidth;
   store.spd_base = (store.zone - 1) * kZoneHeight;
@@ -68,33 +68,33 @@ void derive_chunk_state(const ChunkLayout& c, int slot, int64_t held) {
 }
 
 // "****Got <got>/<extent> bytes, ..." for a chunk the file does not hold whole.
-void report_short_chunk(int64_t got, int64_t extent, int err) {
+void report_short_chunk(StoreState& store, int64_t got, int64_t extent, int err) {
   if (got < 0) {
     err_printf("****Got %d/%d bytes, %s: %s\n", static_cast<int>(got), static_cast<int>(extent), store.path,
                strerror(err));
   } else {
     err_printf("****Got %d/%d bytes, file: %s\n", static_cast<int>(got), static_cast<int>(extent), store.path);
   }
-  count_catalogue_fault();
+  count_catalogue_fault(store);
 }
 
 // Index entries never decrease; one that does is damage, not an empty slot.
-ChunkLoad refuse_decreasing_entry(int k) {
+ChunkLoad refuse_decreasing_entry(StoreState& store, int k) {
   const int32_t* index = store.header.chunk_offsets;
-  bad_chunk(k, "its index entry %ld lies above the next one, %ld", static_cast<long>(index[k]),
+  bad_chunk(store, k, "its index entry %ld lies above the next one, %ld", static_cast<long>(index[k]),
             static_cast<long>(index[k + 1]));
   return kChunkFailed;
 }
 
 }  // namespace
 
-void trace_read_chunk(int k) {
-  if (verbose()) trace_printf("#...read_chunk(%d) in zone: %d\n", k, store.zone);
+void trace_read_chunk(StoreState& store, int k) {
+  if (verbose(store)) trace_printf("#...read_chunk(%d) in zone: %d\n", k, store.zone);
 }
 
-ChunkLoad load_chunk(int k, ChunkRead how) {
-  trace_read_chunk(k);
-  return load_chunk_untraced(k, how);
+ChunkLoad load_chunk(StoreState& store, int k, ChunkRead how) {
+  trace_read_chunk(store, k);
+  return load_chunk_untraced(store, k, how);
 }
 
 namespace {
@@ -108,24 +108,24 @@ struct ChunkPlace {
 
 // The checks that come before any byte of slot k is read: the zone, the slot,
 // its index entries (an empty slot of an 18-byte zone is served by chunk 0).
-ChunkLoad place_chunk(int k, ChunkPlace* place) {
+ChunkLoad place_chunk(StoreState& store, int k, ChunkPlace* place) {
   if (store.zone <= 0 || k < 0 || k > kLastLookupSlot) return kChunkAbsent;
   const int32_t* index = store.header.chunk_offsets;
   int64_t start = index[k];
   int64_t extent = static_cast<int64_t>(index[k + 1]) - index[k];
-  if (extent < 0) return refuse_decreasing_entry(k);
+  if (extent < 0) return refuse_decreasing_entry(store, k);
   if (extent == 0) {
     // An 18-byte zone holds everything in chunk 0, which serves every slot.
     if (store.record_length != kRecordLength18) {
-      check_empty_slot(k);
+      check_empty_slot(store, k);
       return kChunkAbsent;
     }
     k = 0;
     start = index[0];
     extent = static_cast<int64_t>(index[1]) - index[0];
-    if (extent < 0) return refuse_decreasing_entry(0);
+    if (extent < 0) return refuse_decreasing_entry(store, 0);
     if (extent == 0) {
-      check_empty_slot(0);
+      check_empty_slot(store, 0);
       return kChunkAbsent;
     }
   }
@@ -139,10 +139,10 @@ ChunkLoad place_chunk(int k, ChunkPlace* place) {
 // run past the end of the file is refused before anything is allocated for
 // it: an index entry may claim any size. The size known from the open is
 // asked again before a refusal, in case the file grew.
-bool file_holds(const ChunkPlace& p) {
+bool file_holds(StoreState& store, const ChunkPlace& p) {
   if (p.start < 0) {
     err_printf("****Can't move to %ld, file: %s\n", static_cast<long>(p.start), store.path);
-    count_catalogue_fault();
+    count_catalogue_fault(store);
     return false;
   }
   if (p.extent > store.file_size - p.start) {
@@ -152,7 +152,7 @@ bool file_holds(const ChunkPlace& p) {
   if (p.extent > store.file_size - p.start) {
     int64_t held = store.file_size > p.start ? store.file_size - p.start : 0;
     err_printf("****Got %d/%d bytes, file: %s\n", static_cast<int>(held), static_cast<int>(p.extent), store.path);
-    count_catalogue_fault();
+    count_catalogue_fault(store);
     return false;
   }
   return true;
@@ -160,21 +160,21 @@ bool file_holds(const ChunkPlace& p) {
 
 }  // namespace
 
-ChunkLoad load_chunk_untraced(int k, ChunkRead how) {
+ChunkLoad load_chunk_untraced(StoreState& store, int k, ChunkRead how) {
   ChunkPlace p;
-  const ChunkLoad placed = place_chunk(k, &p);
+  const ChunkLoad placed = place_chunk(store, k, &p);
   if (placed != kChunkLoaded) return placed;
   if (p.slot == store.chunk) {
-    if (how == kReadWhole && store_hold_records(0, store.records_length) != 0) return kChunkFailed;
+    if (how == kReadWhole && store_hold_records(store, 0, store.records_length) != 0) return kChunkFailed;
     return kChunkLoaded;
   }
-  if (!file_holds(p)) {
-    if (p.start >= 0) clear_chunk_state();
+  if (!file_holds(store, p)) {
+    if (p.start >= 0) clear_chunk_state(store);
     return kChunkFailed;
   }
   // From here on the buffer is overwritten: any failure leaves no chunk loaded.
-  clear_chunk_state();
-  if (!reserve_buffer(p.extent, p.slot)) return kChunkFailed;
+  clear_chunk_state(store);
+  if (!reserve_buffer(store, p.extent, p.slot)) return kChunkFailed;
   FENCE_BYTES(store.buffer, store.buffer_capacity);
   int64_t first_read = p.extent;
   if (how != kReadWhole) first_read = std::min(p.extent, how == kReadHead ? kHeadBytes : kTablesBytes);
@@ -184,11 +184,11 @@ ChunkLoad load_chunk_untraced(int k, ChunkRead how) {
   // checked against the file's size above; should the file have been cut
   // short since it was opened, the read of those records reports it.
   if (got != first_read) {
-    report_short_chunk(got, p.extent, errno);
+    report_short_chunk(store, got, p.extent, errno);
     return kChunkFailed;
   }
   ChunkLayout layout;
-  if (check_chunk(store.buffer, p.extent, store.record_length, p.slot, &layout) != 0) return kChunkFailed;
+  if (check_chunk(store, store.buffer, p.extent, store.record_length, p.slot, &layout) != 0) return kChunkFailed;
   if (layout.records_offset > first_read) {
     // Side tables longer than the first read; check_chunk has put them
     // inside the chunk.
@@ -196,43 +196,43 @@ ChunkLoad load_chunk_untraced(int k, ChunkRead how) {
     OPEN_BYTES(store.buffer + first_read, static_cast<size_t>(rest));
     got = store_read_at(store.fd, store.buffer + first_read, static_cast<size_t>(rest), p.start + first_read);
     if (got != rest) {
-      report_short_chunk(got < 0 ? got : first_read + got, p.extent, errno);
+      report_short_chunk(store, got < 0 ? got : first_read + got, p.extent, errno);
       return kChunkFailed;
     }
     first_read = layout.records_offset;
   }
   store.chunk_start = p.start;
   store.chunk_extent = static_cast<int32_t>(p.extent);
-  derive_chunk_state(layout, p.slot, first_read);
-  check_chunk_numbering(p.slot, store.first_number, store.last_number);
+  derive_chunk_state(store, layout, p.slot, first_read);
+  check_chunk_numbering(store, p.slot, store.first_number, store.last_number);
   return kChunkLoaded;
 }
 
-ChunkLoad count_chunk(int k, ChunkCount* out) {
+ChunkLoad count_chunk(StoreState& store, int k, ChunkCount* out) {
   ChunkPlace p;
-  const ChunkLoad placed = place_chunk(k, &p);
+  const ChunkLoad placed = place_chunk(store, k, &p);
   if (placed != kChunkLoaded) return placed;
   if (p.slot == store.chunk) {
     *out = {p.slot, store.first_number, store.records_length / store.record_length};
     return kChunkLoaded;
   }
-  if (!file_holds(p)) return kChunkFailed;
+  if (!file_holds(store, p)) return kChunkFailed;
   // A chunk too short for its header is refused by check_chunk, as a load
   // refuses it, not by a read past its end.
   uint8_t header[kChunkHeaderBytes];
   const int64_t wanted = std::min<int64_t>(p.extent, kChunkHeaderBytes);
   ssize_t got = store_read_at(store.fd, header, static_cast<size_t>(wanted), p.start);
   if (got != wanted) {
-    report_short_chunk(got, p.extent, errno);
+    report_short_chunk(store, got, p.extent, errno);
     return kChunkFailed;
   }
   ChunkLayout layout;
-  if (check_chunk(header, p.extent, store.record_length, p.slot, &layout) != 0) return kChunkFailed;
-  check_chunk_numbering(p.slot, layout.first_number, layout.first_number + layout.record_count - 1);
+  if (check_chunk(store, header, p.extent, store.record_length, p.slot, &layout) != 0) return kChunkFailed;
+  check_chunk_numbering(store, p.slot, layout.first_number, layout.first_number + layout.record_count - 1);
   *out = {p.slot, layout.first_number, layout.record_count};
   return kChunkLoaded;
 }
 
-int read_chunk(int k) { return load_chunk(k) == kChunkLoaded ? 0 : -1; }
+int read_chunk(StoreState& store, int k) { return load_chunk(store, k) == kChunkLoaded ? 0 : -1; }
 
 }  // namespace vorn

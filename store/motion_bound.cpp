@@ -41,7 +41,7 @@ constexpr int kMotionHeadBytes = kChunkHeaderBytes + kMaxTableCount * (kPm32Entr
 // all the bound needs, for every chunk of the catalogue once per run. A
 // chunk whose tables do not lie within its extent is one that no walk can
 // read either; it counts with the direct bound.
-int32_t read_chunk_motion_bound(int k) {
+int32_t read_chunk_motion_bound(StoreState& store, int k) {
   const int32_t* index = store.header.chunk_offsets;
   const int64_t start = index[k];
   const int64_t extent = static_cast<int64_t>(index[k + 1]) - index[k];
@@ -62,18 +62,18 @@ int32_t read_chunk_motion_bound(int k) {
 
 }  // namespace
 
-int32_t slot_motion_bound(int n, int k) {
+int32_t slot_motion_bound(StoreState& store, int n, int k) {
   if (n < 1 || n > kZoneCount || k < 0 || k >= kChunkSlots) return kDirectPmBound;
   int32_t& known = store.slot_pm_bound[n][k];
   if (known > 0) return known;
   // A slot that cannot be read adds nothing: a walk cannot read its stars
   // either, and reports it.
   int32_t bound = kDirectPmBound;
-  if (!store_ready()) store_init();
-  if (vorn_zopen(n) == 0) {
+  if (!store_ready(store)) store_init(store);
+  if (vorn_zopen(store, n) == 0) {
     // In an 18-byte zone chunk 0 serves every slot.
     const bool one_chunk = store.record_length == kRecordLength18;
-    bound = std::max(bound, read_chunk_motion_bound(one_chunk ? 0 : k));
+    bound = std::max(bound, read_chunk_motion_bound(store, one_chunk ? 0 : k));
     if (one_chunk) std::fill(std::begin(store.slot_pm_bound[n]), std::end(store.slot_pm_bound[n]), bound);
   }
   known = bound;
@@ -82,7 +82,7 @@ int32_t slot_motion_bound(int n, int k) {
 
 namespace {
 
-bool zone_file_present(int n) {
+bool zone_file_present(StoreState& store, int n) {
   if (store.root == nullptr) return false;
   std::string path = std::string(store.root) + "/z";
   char digits[8];
@@ -94,19 +94,19 @@ bool zone_file_present(int n) {
 
 }  // namespace
 
-int32_t zone_motion_bound(int n) {
+int32_t zone_motion_bound(StoreState& store, int n) {
   if (n < 1 || n > kZoneCount) return kDirectPmBound;
   if (store.zone_pm_bound[n] > 0) return store.zone_pm_bound[n];
   int32_t bound = kDirectPmBound;
-  if (!store_ready()) store_init();
+  if (!store_ready(store)) store_init(store);
   // Every zone is asked, near the target or not. A zone file that is not
   // there has no stars that could come in, and is reported only if a walk
   // needs it; one that is there but cannot be opened is reported here. Its
   // slots count with the direct bound.
-  if (!zone_file_present(n) || vorn_zopen(n) != 0) {
+  if (!zone_file_present(store, n) || vorn_zopen(store, n) != 0) {
     std::fill(std::begin(store.slot_pm_bound[n]), std::end(store.slot_pm_bound[n]), kDirectPmBound);
   } else {
-    for (int k = 0; k < kChunkSlots; ++k) bound = std::max(bound, slot_motion_bound(n, k));
+    for (int k = 0; k < kChunkSlots; ++k) bound = std::max(bound, slot_motion_bound(store, n, k));
   }
   store.zone_pm_bound[n] = bound;
   return bound;

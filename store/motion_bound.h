@@ -22,7 +22,7 @@ int32_t chunk_motion_bound(const ChunkTables& tables);
 
 // The largest motion component, in 0.1 mas/yr, of any star of zone n
 // (1..169): slot_motion_bound over every chunk slot of the zone.
-int32_t zone_motion_bound(int n);
+int32_t zone_motion_bound(StoreState& store, int n);
 
 // The largest motion component, in 0.1 mas/yr, of any star of chunk slot k
 // (0..77) of zone n: chunk_motion_bound of the chunk that serves the slot,
@@ -30,6 +30,6 @@ int32_t zone_motion_bound(int n);
 // bound for an empty slot, and for one that cannot be read (its stars
 // cannot be read by a walk either; the walk reports it). Opens the zone and
 // may leave the slot's chunk loaded.
-int32_t slot_motion_bound(int n, int k);
+int32_t slot_motion_bound(StoreState& store, int n, int k);
 
 }  // namespace vorn

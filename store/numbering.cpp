@@ -21,7 +21,7 @@ constexpr int kNumberingHeaderBytes = kRecordsOffsetAt + 2;
 
 // A slot whose index entries rise holds a chunk; an empty slot has equal
 // entries, and a decreasing one is reported when it is loaded.
-bool slot_holds_chunk(int k) {
+bool slot_holds_chunk(StoreState& store, int k) {
   const int32_t* index = store.header.chunk_offsets;
   return index[k] < index[k + 1];
 }
@@ -29,7 +29,7 @@ bool slot_holds_chunk(int k) {
 // The numbers of the chunk in slot k, read from its header on disk. A header
 // that does not fit its extent gives no answer here: the chunk's own load
 // reports it.
-NumberSpan chunk_span(int k) {
+NumberSpan chunk_span(StoreState& store, int k) {
   const int32_t* index = store.header.chunk_offsets;
   const int64_t extent = static_cast<int64_t>(index[k + 1]) - index[k];
   uint8_t h[kNumberingHeaderBytes];
@@ -47,44 +47,44 @@ NumberSpan chunk_span(int k) {
 
 // A chunk whose header a walk has counted (the zone cache) needs no file
 // access either.
-NumberSpan span_of(int k) {
+NumberSpan span_of(StoreState& store, int k) {
   if (k == store.numbering.last_checked.slot) return store.numbering.last_checked.span;
-  const SlotSummary* s = open_zone_slot(k);
+  const SlotSummary* s = open_zone_slot(store, k);
   if (s != nullptr && s->state == SlotSummary::kCounted && s->slot == k) {
     return {true, true, s->first_number, static_cast<int64_t>(s->first_number) + s->count - 1};
   }
-  return chunk_span(k);
+  return chunk_span(store, k);
 }
 
-int64_t zone_first_star() { return zone_start[store.zone - 1]; }
-int64_t zone_last_star() { return zone_start[store.zone] - 1; }
+int64_t zone_first_star(StoreState& store) { return zone_start[store.zone - 1]; }
+int64_t zone_last_star(StoreState& store) { return zone_start[store.zone] - 1; }
 
 // The last star before slot k: that of the nearest chunk before it, or the
 // star before the zone's first when no chunk comes before.
-NumberSpan end_before(int k) {
+NumberSpan end_before(StoreState& store, int k) {
   for (int p = k - 1; p >= 0; --p) {
-    if (slot_holds_chunk(p)) return span_of(p);
+    if (slot_holds_chunk(store, p)) return span_of(store, p);
   }
-  return {true, false, zone_first_star() - 1, zone_first_star() - 1};
+  return {true, false, zone_first_star(store) - 1, zone_first_star(store) - 1};
 }
 
 // The first star after slot k: that of the nearest chunk after it, or the
 // star after the zone's last when no chunk follows.
-NumberSpan start_after(int k) {
+NumberSpan start_after(StoreState& store, int k) {
   for (int q = k + 1; q < kChunkSlots; ++q) {
-    if (slot_holds_chunk(q)) return span_of(q);
+    if (slot_holds_chunk(store, q)) return span_of(store, q);
   }
-  return {true, false, zone_last_star() + 1, zone_last_star() + 1};
+  return {true, false, zone_last_star(store) + 1, zone_last_star(store) + 1};
 }
 
-bool is_last_chunk(int k) {
+bool is_last_chunk(StoreState& store, int k) {
   for (int q = k + 1; q < kChunkSlots; ++q) {
-    if (slot_holds_chunk(q)) return false;
+    if (slot_holds_chunk(store, q)) return false;
   }
   return true;
 }
 
-bool first_look(int k) {
+bool first_look(StoreState& store, int k) {
   if (store.numbering.slot_checks[k] == NumberingChecks::kChecked) return false;
   store.numbering.slot_checks[k] = NumberingChecks::kChecked;
   return true;
@@ -92,34 +92,34 @@ bool first_look(int k) {
 
 }  // namespace
 
-void forget_numbering_checks() {
+void forget_numbering_checks(StoreState& store) {
   for (NumberingChecks::SlotCheck& c : store.numbering.slot_checks) c = NumberingChecks::kUnchecked;
   store.numbering.last_checked.slot = -1;
 }
 
-void check_chunk_numbering(int k, int32_t first, int32_t last) {
-  if (!first_look(k)) return;
-  const NumberSpan before = end_before(k);
+void check_chunk_numbering(StoreState& store, int k, int32_t first, int32_t last) {
+  if (!first_look(store, k)) return;
+  const NumberSpan before = end_before(store, k);
   store.numbering.last_checked = {k, {true, true, first, last}};
   if (before.known && first != before.last + 1) {
     if (!before.chunk) {
-      bad_chunk(k, "its first star is %ld, but zone %d starts at star %ld", static_cast<long>(first), store.zone,
-                static_cast<long>(zone_first_star()));
+      bad_chunk(store, k, "its first star is %ld, but zone %d starts at star %ld", static_cast<long>(first), store.zone,
+                static_cast<long>(zone_first_star(store)));
     } else {
-      bad_chunk(k, "its first star is %ld, but the chunk before ends at star %ld", static_cast<long>(first),
+      bad_chunk(store, k, "its first star is %ld, but the chunk before ends at star %ld", static_cast<long>(first),
                 static_cast<long>(before.last));
     }
   }
-  if (is_last_chunk(k) && last != zone_last_star()) {
-    bad_chunk(k, "its last star is %ld, but zone %d ends at star %ld", static_cast<long>(last), store.zone,
-              static_cast<long>(zone_last_star()));
+  if (is_last_chunk(store, k) && last != zone_last_star(store)) {
+    bad_chunk(store, k, "its last star is %ld, but zone %d ends at star %ld", static_cast<long>(last), store.zone,
+              static_cast<long>(zone_last_star(store)));
   }
 }
 
-void check_empty_slot(int k) {
-  if (!first_look(k)) return;
-  const NumberSpan before = end_before(k);
-  const NumberSpan after = start_after(k);
+void check_empty_slot(StoreState& store, int k) {
+  if (!first_look(store, k)) return;
+  const NumberSpan before = end_before(store, k);
+  const NumberSpan after = start_after(store, k);
   // Chunks around the slot that overlap in their numbers are reported when
   // the later one is loaded; here only stars with no chunk to hold them count.
   if (!before.known || !after.known || after.first <= before.last + 1) return;
@@ -130,10 +130,10 @@ void check_empty_slot(int k) {
     for (NumberingChecks::SlotCheck& c : store.numbering.slot_checks) c = NumberingChecks::kChecked;
     err_printf("****File %s: no chunk holds a star, but zone %d has stars %ld to %ld\n", store.path, store.zone,
                from, to);
-    count_catalogue_fault();
+    count_catalogue_fault(store);
     return;
   }
-  bad_chunk(k, "empty, but stars %ld to %ld of zone %d belong there", from, to, store.zone);
+  bad_chunk(store, k, "empty, but stars %ld to %ld of zone %d belong there", from, to, store.zone);
 }
 
 }  // namespace vorn

@@ -22,7 +22,7 @@ constexpr int64_t kReadAheadSlackRecords = 32;
 // Reads, with the record at `index`, those up to the key `until`, estimated
 // from the window [a, b] around it. A short estimate only means that the walk
 // reads the rest when it gets there.
-void read_ahead(int64_t index, uint32_t key, uint32_t until, int64_t a, uint32_t key_a, int64_t b,
+void read_ahead(StoreState& store, int64_t index, uint32_t key, uint32_t until, int64_t a, uint32_t key_a, int64_t b,
                 uint32_t key_b) {
   if (until <= key) return;
   const int r = store.record_length;
@@ -35,14 +35,14 @@ void read_ahead(int64_t index, uint32_t key, uint32_t until, int64_t a, uint32_t
                        kReadAheadSlackRecords;
   const int64_t to = std::min<int64_t>(store.records_length, (last + 1) * r);
   // From the record before, which the walk compares the first one with.
-  store_hold_records(static_cast<int32_t>(std::max<int64_t>(index - 1, 0) * r), static_cast<int32_t>(to));
+  store_hold_records(store, static_cast<int32_t>(std::max<int64_t>(index - 1, 0) * r), static_cast<int32_t>(to));
 }
 
 }  // namespace
 
-void store_read_ahead_to(int32_t ra) { store.read_ahead_ra = ra; }
+void store_read_ahead_to(StoreState& store, int32_t ra) { store.read_ahead_ra = ra; }
 
-int32_t locate_ra_key(uint32_t t) {
+int32_t locate_ra_key(StoreState& store, uint32_t t) {
   const int r = store.record_length;
   const KeyReader reader = r == kRecordLength18 ? read_be32 : read_be24;
   const int64_t until = static_cast<int64_t>(store.read_ahead_ra) - store.ra_base;
@@ -66,7 +66,7 @@ int32_t locate_ra_key(uint32_t t) {
                                                                 (static_cast<uint64_t>(until) - key_lo) / (key_hi - key_lo));
       b = std::min(hi - 1, std::max(b, until_guess + kWindowRecords / 2));
     }
-    if (store_hold_records(static_cast<int32_t>(a * r), static_cast<int32_t>((b + 1) * r)) != 0) return -1;
+    if (store_hold_records(store, static_cast<int32_t>(a * r), static_cast<int32_t>((b + 1) * r)) != 0) return -1;
     const uint32_t key_a = reader(store.records + a * r);
     const uint32_t key_b = reader(store.records + b * r);
     if (key_a >= t) {
@@ -79,7 +79,7 @@ int32_t locate_ra_key(uint32_t t) {
       const int32_t window = static_cast<int32_t>((b - a + 1) * r);
       const int32_t found = static_cast<int32_t>(a * r) + search_records(store.records + a * r, window, r, reader, t);
       if (until > 0 && until <= UINT32_MAX) {
-        read_ahead(found / r, t, static_cast<uint32_t>(until), a, key_a, b, key_b);
+        read_ahead(store, found / r, t, static_cast<uint32_t>(until), a, key_a, b, key_b);
         if (!store.records) return -1;  // the read ahead found the file cut short
       }
       return found;

@@ -64,7 +64,7 @@ inline int32_t nobs_rule(uint32_t code, const ChunkTables& t) {
 
 // The record at the store's cursor into rec; x and y are left alone.
 // Returns false when an escape code of the record indexes no table entry.
-inline bool decode_at_cursor(StarRecord* rec) {
+inline bool decode_at_cursor(StoreState& store, StarRecord* rec) {
   const uint8_t* p = store.records + store.cursor;
   uint32_t ra_value;
   int32_t index;  // of the record in its chunk; divisions by constants are cheap
@@ -137,16 +137,16 @@ inline bool key_in_place(int32_t ra_base, uint32_t ra_key, uint32_t spd_offset, 
          (ra_key >= previous_key);
 }
 // key_in_place for the loaded chunk.
-inline bool record_in_place(uint32_t ra_key, uint32_t spd_offset, uint32_t previous_key) {
+inline bool record_in_place(StoreState& store, uint32_t ra_key, uint32_t spd_offset, uint32_t previous_key) {
   return key_in_place(store.ra_base, ra_key, spd_offset, previous_key);
 }
 
 // Reports the record at byte offset `at` of the loaded chunk that is not in
 // its place (see record_in_place); the walk then fails as on a bad escape.
-void report_out_of_place(int32_t at, uint32_t previous_key);
+void report_out_of_place(StoreState& store, int32_t at, uint32_t previous_key);
 
 // Reports the escape code of the record at the cursor that indexes no table
 // entry; the walk then fails as on a chunk that cannot be loaded.
-void report_bad_escape();
+void report_bad_escape(StoreState& store);
 
 }  // namespace vorn

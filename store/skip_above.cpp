@@ -34,13 +34,13 @@ void note_summary(SlotSummary* summary, const ChunkCount& c) {
 }
 
 // The zone's own summary, once every chunk of it has one.
-void summarize_open_zone() {
-  CachedZone* zone = open_cached_zone();
+void summarize_open_zone(StoreState& store) {
+  CachedZone* zone = open_cached_zone(store);
   if (zone == nullptr || zone->summarized) return;
   int32_t total = 0;
   int32_t lowest = INT32_MAX;
   int32_t last = -1;
-  for (int slot = next_filled_slot(0); slot < kChunkSlots; slot = next_filled_slot(slot + 1)) {
+  for (int slot = next_filled_slot(store, 0); slot < kChunkSlots; slot = next_filled_slot(store, slot + 1)) {
     const SlotSummary& s = zone->slots[slot];
     if (s.state != SlotSummary::kCounted) return;
     total += s.count;
@@ -57,24 +57,24 @@ void summarize_open_zone() {
 // The cached zone after the open one when every record of it lies above
 // max and the walk may pass it without opening it: no trace lines are
 // wanted, and opening it could not fail, since it opened before.
-const CachedZone* passable_zone(int n, int32_t max) {
-  if (verbose()) return nullptr;
-  const CachedZone* zone = cached_zone(n);
+const CachedZone* passable_zone(StoreState& store, int n, int32_t max) {
+  if (verbose(store)) return nullptr;
+  const CachedZone* zone = cached_zone(store, n);
   if (zone == nullptr || !zone->summarized || (zone->total > 0 && zone->lowest_number <= max)) return nullptr;
   return zone;
 }
 
 }  // namespace
 
-int32_t skip_records_above(int32_t max, bool* failed) {
+int32_t skip_records_above(StoreState& store, int32_t max, bool* failed) {
   *failed = false;
   if (store.zone <= 0 || store.chunk < 0) return 0;
   const int r = store.record_length;
   const int32_t held = store.records_length / r;
-  note_summary(open_zone_slot(store.chunk), {store.chunk, store.first_number, held});
+  note_summary(open_zone_slot(store, store.chunk), {store.chunk, store.first_number, held});
   int32_t passed = held - std::min(store.cursor / r, held);
   store.cursor = store.records_length;
-  const int scope = settings.scan_scope;
+  const int scope = store.run->settings.scan_scope;
   if (scope == kScopeChunk) return passed;
 
   // Chunks passed on their headers are not loaded; `pending` is the last of
@@ -84,25 +84,25 @@ int32_t skip_records_above(int32_t max, bool* failed) {
   int slot = store.chunk + 1;
   for (;;) {
     if (signal_pending()) {
-      run_fault(Status::kInterrupted);
+      run_fault(*store.run, Status::kInterrupted);
       *failed = true;
       return passed;
     }
-    slot = next_filled_slot(slot);
+    slot = next_filled_slot(store, slot);
     if (slot >= kChunkSlots) {
-      summarize_open_zone();
+      summarize_open_zone(store);
       if (scope == kScopeZone || store.zone >= kZoneCount) break;
       int next = store.zone + 1;
       while (next < kZoneCount) {
-        const CachedZone* zone = passable_zone(next, max);
+        const CachedZone* zone = passable_zone(store, next, max);
         if (zone == nullptr) break;
         passed += zone->total;
         ++next;
       }
       // The last zone is opened even when it could be passed: the walk ends
       // in it, with its last chunk loaded.
-      const CachedZone* last = next == kZoneCount ? passable_zone(next, max) : nullptr;
-      if (vorn_zopen(next) != 0) {
+      const CachedZone* last = next == kZoneCount ? passable_zone(store, next, max) : nullptr;
+      if (vorn_zopen(store, next) != 0) {
         *failed = true;
         return passed;
       }
@@ -115,13 +115,13 @@ int32_t skip_records_above(int32_t max, bool* failed) {
       slot = 0;
       continue;
     }
-    SlotSummary* summary = open_zone_slot(slot);
+    SlotSummary* summary = open_zone_slot(store, slot);
     ChunkCount c;
-    trace_read_chunk(slot);
+    trace_read_chunk(store, slot);
     if (summary != nullptr && summary->state == SlotSummary::kCounted) {
       c = {summary->slot, summary->first_number, summary->count};
     } else {
-      if (count_chunk(slot, &c) != kChunkLoaded) {
+      if (count_chunk(store, slot, &c) != kChunkLoaded) {
         *failed = true;
         return passed;
       }
@@ -130,7 +130,7 @@ int32_t skip_records_above(int32_t max, bool* failed) {
     // A chunk whose numbers start at or below max is left to the walk, from
     // its first record.
     if (c.count > 0 && c.first_number <= max) {
-      if (load_chunk_untraced(c.slot, kReadWhole) != kChunkLoaded) *failed = true;
+      if (load_chunk_untraced(store, c.slot, kReadWhole) != kChunkLoaded) *failed = true;
       return passed;
     }
     passed += c.count;
@@ -138,7 +138,7 @@ int32_t skip_records_above(int32_t max, bool* failed) {
     slot = c.slot + 1;
   }
   if (pending >= 0 && pending != store.chunk) {
-    if (load_chunk_untraced(pending, kReadTables) != kChunkLoaded) {
+    if (load_chunk_untraced(store, pending, kReadTables) != kChunkLoaded) {
       *failed = true;
       return passed;
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/record.h"
+#include "core/run_state.h"
 #include "store/zone_format.h"
 
 namespace vorn {
@@ -97,6 +98,11 @@ struct NumberingChecks {
 // The store of one engine: the open zone, the loaded chunk, the zone cache
 // and the numbering checks. A new one is value-initialised.
 struct StoreState {
+  // The run state of the engine the store serves: the scan scope and the
+  // trace switch are read from its settings, and a fault that ends the
+  // target is recorded there. Linked when the engine (or a test's fixture)
+  // makes the store.
+  RunState* run;
   char* root;                // catalogue root (a copy); null until store_init
   char* path;                // path of the zone file last opened
   size_t path_capacity;      // the root's length + 20, at least 128
@@ -143,44 +149,40 @@ struct StoreState {
   int32_t slot_pm_bound[kZoneCount + 1][kChunkSlots];
 };
 
-// The store of the thread that binds no engine.
-extern StoreState default_store;
-// The calling thread's bound store (see core/run_state.h); never null.
-extern constinit thread_local StoreState* bound_store;
-// Engine code names the bound store `store`.
-#define store (*::vorn::bound_store)
 
 // Initialises the store once (swap type, root, path buffer); a no-op afterwards.
 // An unrecognised host byte order ends the process with status 2.
-int store_init();
+int store_init(StoreState& store);
 // Opens and validates the zone file at `path`, making it the open zone.
-int vorn_fopen(const char* path);
+int vorn_fopen(StoreState& store, const char* path);
 // Makes zone n the open zone; 0 at once when it already is.
-int vorn_zopen(int n);
+int vorn_zopen(StoreState& store, int n);
 // Loads chunk slot k (0..78) of the open zone and puts the cursor on its first
 // record; nothing is read when slot k is the loaded chunk.
-int read_chunk(int k);
+int read_chunk(StoreState& store, int k);
 // Closes the open zone and clears the zone and chunk state.
-void store_close();
+void store_close(StoreState& store);
 // Puts the walk back to the start of the open zone: no chunk stays loaded,
 // so the next record comes from its first non-empty chunk.
-void store_rewind_zone();
+void store_rewind_zone(StoreState& store);
 // Puts the store back to its state at program start: the catalogue closed,
 // the root forgotten (the next operation reads VORNroot again), the path and
 // chunk buffers released. The query tool never calls it; the tests and the
 // catalogue check (which points the store at the folder it checks) do.
-void store_reset();
+void store_reset(StoreState& store);
 
 // Makes the loaded chunk's records [from, to) (byte offsets like the cursor,
 // cut at records_length) readable at store.records. Returns 0, or -1 after a
 // "****Got" message when the file no longer holds them; no chunk is loaded then.
-int store_hold_records(int32_t from, int32_t to);
-inline bool records_held(int32_t from, int32_t to) { return from >= store.held_from && to <= store.held_to; }
+int store_hold_records(StoreState& store, int32_t from, int32_t to);
+inline bool records_held(const StoreState& store, int32_t from, int32_t to) {
+  return from >= store.held_from && to <= store.held_to;
+}
 
 // Decodes the record at the cursor into rec; requires a loaded chunk and the
 // cursor on a whole record. Does not move the cursor. A field whose escape
 // code indexes no table entry decodes as 0 (next_record refuses the record).
-void decode_record(StarRecord* rec);
+void decode_record(StoreState& store, StarRecord* rec);
 // The code rules, with the loaded chunk's tables. decode_mag gives the
 // magnitude less 750, decode_pm the motion with its 2048 taken off,
 // decode_nobs the Nobs with its 2 added. An escape index at or beyond its
@@ -191,9 +193,9 @@ int32_t decode_nobs(int code, const ChunkTables& tables);
 // The next record of the scan scope into rec: 1, 0 at the end of the scope,
 // -1 when a zone or chunk could not be loaded or the record's escape code
 // indexes no table entry (reported; the cursor stays on that record).
-int next_record(StarRecord* rec);
+int next_record(StoreState& store, StarRecord* rec);
 // Sets the scan scope (a run setting) and returns the previous one.
-int set_scan_scope(int scope);
+int set_scan_scope(StoreState& store, int scope);
 // The walk of one RA slice of the loaded chunk, as next_record walks it under
 // the scan scope one chunk, with the records outside the SPD band
 // [spd_lo, spd_hi] passed undecoded: decodes into rec the next record whose
@@ -201,7 +203,8 @@ int set_scan_scope(int scope);
 // 0 at the chunk's end or after the first record above ra_hi, and -1 where
 // next_record returns -1. *read counts the records read, the returned one
 // and the one above ra_hi included.
-int next_record_in_band(StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t spd_hi, int32_t* read);
+int next_record_in_band(StoreState& store, StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t spd_hi,
+                        int32_t* read);
 // For a walk that has just read a record numbered above `max`: moves on past
 // the records of the scan scope whose numbers all lie above max, exactly as
 // next_record would move (the same zones opened, chunks loaded, trace lines
@@ -209,7 +212,7 @@ int next_record_in_band(StarRecord* rec, int32_t ra_hi, int32_t spd_lo, int32_t 
 // It stops at the end of the scope, before a chunk whose numbers start at or
 // below max, or before a record next_record refuses; *failed is set when a
 // zone or chunk could not be loaded (next_record would have returned -1).
-int32_t skip_records_above(int32_t max, bool* failed);
+int32_t skip_records_above(StoreState& store, int32_t max, bool* failed);
 
 // Over n >= 1 non-decreasing values: -1 below values[0], n at or above values[n-1],
 // else the i with values[i] <= key < values[i+1].
@@ -222,7 +225,7 @@ uint32_t read_be24(const uint8_t* p);
 uint32_t read_be32(const uint8_t* p);
 
 // Positions the store on star n; next_record then yields it first.
-int seek_number(int32_t n);
+int seek_number(StoreState& store, int32_t n);
 // The chunk slot where seek_number first looks for the star m places after
 // the first star of a 17-byte zone with this chunk index: where its record
 // would lie if the zone held nothing but records, moved on by one slot when
@@ -233,25 +236,25 @@ int seek_number(int32_t n);
 int guess_number_slot(const int32_t* chunk_offsets, int64_t m);
 // Inside the open zone: positions on the first record of ra's chunk whose RA
 // is >= ra. Returns its star number, or -1.
-int32_t seek_ra(int32_t ra);
+int32_t seek_ra(StoreState& store, int32_t ra);
 // Opens the zone holding spd and calls seek_ra there: the star number, 0 when
 // spd lies outside the 169 zones, -1 on failure.
-int32_t seek_zone_ra(int32_t ra, int32_t spd);
+int32_t seek_zone_ra(StoreState& store, int32_t ra, int32_t spd);
 // A hint for the next seek_ra: the walk that follows it reads the records up
 // to this RA, so they are read together with the first one. It changes no
 // result and holds for one positioning only.
-void store_read_ahead_to(int32_t ra);
+void store_read_ahead_to(StoreState& store, int32_t ra);
 
 // True once store_init has run.
-bool store_ready();
+bool store_ready(StoreState& store);
 
 // The catalogue faults reported since program start (or the last
 // store_reset): every "****" report of a zone file that is missing, cannot
 // be read, or is damaged counts one. A run that met any has not listed
 // every star it should have, whatever its summary lines say.
-int32_t catalogue_fault_count();
+int32_t catalogue_fault_count(StoreState& store);
 // True when the catalogue root holds at least one of the 169 zone files; a
 // root that holds none is most likely not a catalogue at all.
-bool root_holds_zone_file();
+bool root_holds_zone_file(StoreState& store);
 
 }  // namespace vorn

@@ -14,9 +14,6 @@
 
 namespace vorn {
 
-StoreState default_store;
-constinit thread_local StoreState* bound_store = &default_store;
-
 namespace {
 
 constexpr const char* kDefaultRoot = "/VORN";
@@ -38,17 +35,17 @@ int find_swap_type() {
 
 }  // namespace
 
-void count_catalogue_fault() { ++store.faults_met; }
-int32_t catalogue_fault_count() { return store.faults_met; }
-void forgive_catalogue_faults(int32_t count) { store.faults_met = count; }
+void count_catalogue_fault(StoreState& store) { ++store.faults_met; }
+int32_t catalogue_fault_count(StoreState& store) { return store.faults_met; }
+void forgive_catalogue_faults(StoreState& store, int32_t count) { store.faults_met = count; }
 
-void report_system_error(const char* prefix, const char* path) {
+void report_system_error(StoreState& store, const char* prefix, const char* path) {
   int err = errno;
   err_printf("%s%s: %s\n", prefix, path, strerror(err));
-  count_catalogue_fault();
+  count_catalogue_fault(store);
 }
 
-void clear_chunk_state() {
+void clear_chunk_state(StoreState& store) {
   store.chunk = -1;
   store.records_length = 0;
   store.cursor = 0;
@@ -67,15 +64,15 @@ void clear_chunk_state() {
   store.next_fetch = 0;
 }
 
-bool store_ready() { return store.root != nullptr; }
+bool store_ready(StoreState& store) { return store.root != nullptr; }
 
-int store_init() {
+int store_init(StoreState& store) {
   if (store.root != nullptr) return 0;
   const int swap_type = find_swap_type();
   // No record of this catalogue can be decoded on such a host.
-  if (swap_type < 0) return run_fault(Status::kCatalogueFault);
+  if (swap_type < 0) return run_fault(*store.run, Status::kCatalogueFault);
   store.swap_type = swap_type;
-  if (store.swap_type != 0 && verbose()) err_printf("#...swapping type=%d\n", store.swap_type);
+  if (store.swap_type != 0 && verbose(store)) err_printf("#...swapping type=%d\n", store.swap_type);
 
   // The root is copied: later changes of the environment must not reach it.
   const char* env = store.configured_root != nullptr ? store.configured_root : getenv("VORNroot");
@@ -89,7 +86,7 @@ int store_init() {
     free(root_copy);
     free(path);
     err_printf("****Can't allocate the catalogue path for root %s\n", root);
-    count_catalogue_fault();
+    count_catalogue_fault(store);
     return -1;
   }
   memcpy(root_copy, root, root_length + 1);
@@ -102,36 +99,36 @@ int store_init() {
   store.record_length = 0;
   store.header.text[0] = '\0';
   store.read_ahead_ra = -1;
-  clear_chunk_state();
+  clear_chunk_state(store);
   return 0;
 }
 
-void close_zone(const char* close_error_prefix) {
+void close_zone(StoreState& store, const char* close_error_prefix) {
   // A file the zone cache holds stays open for the zone's next visit.
-  if (store.fd >= 0 && !zone_is_cached(store.fd)) {
-    if (close(store.fd) != 0) report_system_error(close_error_prefix, store.path);
+  if (store.fd >= 0 && !zone_is_cached(store, store.fd)) {
+    if (close(store.fd) != 0) report_system_error(store, close_error_prefix, store.path);
   }
   store.fd = -1;
   store.zone = -1;
   store.record_length = 0;
   store.file_size = 0;
   store.header.text[0] = '\0';
-  clear_chunk_state();
-  forget_numbering_checks();
+  clear_chunk_state(store);
+  forget_numbering_checks(store);
 }
 
-void store_close() {
+void store_close(StoreState& store) {
   // The open zone's file is closed with a report of any failure, as a file
   // outside the cache would be; the other cached files after it.
-  forget_cached_zone(store.fd);
-  close_zone("");
-  drop_cached_zones();
+  forget_cached_zone(store, store.fd);
+  close_zone(store, "");
+  drop_cached_zones(store);
 }
 
-void store_rewind_zone() { clear_chunk_state(); }
+void store_rewind_zone(StoreState& store) { clear_chunk_state(store); }
 
-void store_reset() {
-  store_close();
+void store_reset(StoreState& store) {
+  store_close(store);
   free(store.root);
   free(store.path);
   OPEN_BYTES(store.buffer, store.buffer_capacity);

@@ -15,19 +15,19 @@
 namespace vorn {
 
 // Zone n (1..169) as the cache holds it, or null.
-const CachedZone* cached_zone(int n);
+const CachedZone* cached_zone(StoreState& store, int n);
 // The open zone as the cache holds it, or null.
-CachedZone* open_cached_zone();
+CachedZone* open_cached_zone(StoreState& store);
 // The summary of chunk slot k of the open zone when the cache holds the zone,
 // else null.
-SlotSummary* open_zone_slot(int k);
+SlotSummary* open_zone_slot(StoreState& store, int k);
 // The cache takes over the open file of zone n with what its header said.
-void keep_zone(int n, const CachedZone& zone);
+void keep_zone(StoreState& store, int n, const CachedZone& zone);
 // True when `fd` belongs to the cache (closing its zone leaves it open).
-bool zone_is_cached(int fd);
+bool zone_is_cached(StoreState& store, int fd);
 // Takes `fd` out of the cache without closing it: the caller owns it again.
-void forget_cached_zone(int fd);
+void forget_cached_zone(StoreState& store, int fd);
 // Closes every file the cache holds.
-void drop_cached_zones();
+void drop_cached_zones(StoreState& store);
 
 }  // namespace vorn

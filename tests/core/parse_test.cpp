@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "core/parse.h"
 
@@ -9,11 +12,7 @@ namespace vorn {
 
 namespace {
 
-// Every reader test leaves the unit scale as the run expects it between options.
-class ParseTest : public ::testing::Test {
- protected:
-  void TearDown() override { unit_scale = 1.0; }
-};
+class ParseTest : public ::testing::Test {};
 
 TEST_F(ParseTest, UnsignedReadsDigitsAndFractionAndCountsOnlyThose) {
   struct Case {
@@ -28,9 +27,8 @@ TEST_F(ParseTest, UnsignedReadsDigitsAndFractionAndCountsOnlyThose) {
       {" 5", 1.0, 0.0, 0},         {"", 1.0, 0.0, 0},
   };
   for (const Case& c : cases) {
-    unit_scale = c.scale;
     double v = -1.0;
-    EXPECT_EQ(parse_unsigned(c.text, &v), c.count) << c.text;
+    EXPECT_EQ(parse_unsigned(c.text, &v, c.scale), c.count) << c.text;
     EXPECT_DOUBLE_EQ(v, c.value) << c.text;
   }
 }
@@ -82,9 +80,8 @@ TEST_F(ParseTest, PairReadsUpToTwoCyclesAndCombinesThem) {
       {"2,5", 1.0 / 60, 2.0 / 60, 5.0 / 60, 3},
   };
   for (const Case& c : cases) {
-    unit_scale = c.scale;
     double a = -1.0, b = -1.0;
-    EXPECT_EQ(parse_pair(c.text, &a, &b), c.bits) << c.text;
+    EXPECT_EQ(parse_pair(c.text, &a, &b, c.scale), c.bits) << c.text;
     EXPECT_DOUBLE_EQ(a, c.a) << c.text;
     EXPECT_DOUBLE_EQ(b, c.b) << c.text;
   }
@@ -140,13 +137,27 @@ TEST_F(ParseTest, PositionReadsDegreesOrSexagesimal) {
   }
 }
 
-TEST_F(ParseTest, PositionRestoresTheUnitScaleItFound) {
-  for (const char* text : {"12 30 00 -45 30 00", "185.25+12.5", "", "1:2:3:4:5:6", "-1:2:3"}) {
-    unit_scale = 0.25;
-    double ra = 0.0, dec = 0.0;
-    parse_position(text, &ra, &dec);
-    EXPECT_EQ(unit_scale, 0.25) << text;
+// The sexagesimal reader weighed its components through one process-wide
+// scale, so that positions read in several threads at once (the service's
+// workers) could take each other's weights.
+TEST_F(ParseTest, SexagesimalPositionsReadInSeveralThreadsAtOnceStayExact) {
+  double want_ra = 0.0, want_dec = 0.0;
+  parse_position("12 30 00 -45 30 00", &want_ra, &want_dec);
+  ASSERT_DOUBLE_EQ(want_ra, 187.5);
+  ASSERT_DOUBLE_EQ(want_dec, -45.5);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i) {
+        double ra = 0.0, dec = 0.0;
+        parse_position("12 30 00 -45 30 00", &ra, &dec);
+        if (ra != want_ra || dec != want_dec) ++wrong;
+      }
+    });
   }
+  for (std::thread& r : readers) r.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(ParseTest, LeadingIntegerSaturatesAtTheEndsOf32Bits) {

@@ -6,16 +6,13 @@
 #include "core/record.h"
 #include "core/run_state.h"
 #include "driver/sort_key_text.h"
+#include "support/test_engine.h"
 
 namespace vorn {
 
 namespace {
 
-class FieldTableTest : public ::testing::Test {
- protected:
-  void SetUp() override { reset_field_table(); }
-  void TearDown() override { reset_field_table(); }
-};
+class FieldTableTest : public ::testing::Test, public TestEngine {};
 
 TEST_F(FieldTableTest, RowsHaveTheirLettersAndScalesInFilterOrder) {
   const char letters[] = "rixyadmeocp";
@@ -24,10 +21,10 @@ TEST_F(FieldTableTest, RowsHaveTheirLettersAndScalesInFilterOrder) {
     EXPECT_EQ(field_table[i].letter, letters[i]);
     EXPECT_EQ(field_table[i].scale, scales[i]) << letters[i];
     EXPECT_EQ(field_table[i].active, 0);
-    EXPECT_EQ(find_field(letters[i]), &field_table[i]);
+    EXPECT_EQ(find_field(run, letters[i]), &field_table[i]);
   }
   EXPECT_EQ(field_table[kFieldRows].letter, '\0');
-  for (char none : {'s', 'z', 'q', 'R', '\0'}) EXPECT_EQ(find_field(none), nullptr) << int(none);
+  for (char none : {'s', 'z', 'q', 'R', '\0'}) EXPECT_EQ(find_field(run, none), nullptr) << int(none);
 }
 
 TEST_F(FieldTableTest, LimitsFollowPresenceScaleOffsetAndOrder) {
@@ -55,9 +52,9 @@ TEST_F(FieldTableTest, LimitsFollowPresenceScaleOffsetAndOrder) {
       {'r', 0, 0.5, 3, 0, 1800000},
   };
   for (const Case& c : cases) {
-    reset_field_table();
-    ASSERT_EQ(set_field_limits(c.letter, c.a, c.b, c.present), 0) << c.letter;
-    FieldEntry* row = find_field(c.letter);
+    reset_field_table(run);
+    ASSERT_EQ(set_field_limits(run, c.letter, c.a, c.b, c.present), 0) << c.letter;
+    FieldEntry* row = find_field(run, c.letter);
     EXPECT_EQ(row->active, 1) << c.letter;
     EXPECT_EQ(row->min, c.min) << c.letter << " " << c.a << "," << c.b;
     EXPECT_EQ(row->max, c.max) << c.letter << " " << c.a << "," << c.b;
@@ -66,7 +63,7 @@ TEST_F(FieldTableTest, LimitsFollowPresenceScaleOffsetAndOrder) {
 
 TEST_F(FieldTableTest, LimitsForALetterWithoutRowChangeNothing) {
   for (char letter : {'s', 'z', 'q', '\0'}) {
-    EXPECT_EQ(set_field_limits(letter, 1, 2, 3), -1) << int(letter);
+    EXPECT_EQ(set_field_limits(run, letter, 1, 2, 3), -1) << int(letter);
     for (int i = 0; i <= kFieldRows; ++i) EXPECT_EQ(field_table[i].active, 0);
   }
 }
@@ -89,32 +86,32 @@ TEST_F(FieldTableTest, SortKeysTakeLettersWithOptionalSigns) {
       {"+", -1, nullptr},
   };
   for (const Case& c : cases) {
-    reset_field_table();
-    EXPECT_EQ(set_sort_keys(c.text), c.result) << c.text;
+    reset_field_table(run);
+    EXPECT_EQ(set_sort_keys(run, c.text), c.result) << c.text;
     if (c.keys != nullptr) {
-      EXPECT_EQ(sort_key_text(), c.keys) << c.text;
+      EXPECT_EQ(sort_key_text(run), c.keys) << c.text;
     }
   }
 }
 
 TEST_F(FieldTableTest, LaterSortKeysOverwriteFromTheFirstSlot) {
-  ASSERT_EQ(set_sort_keys("mr"), 0);
-  ASSERT_EQ(set_sort_keys("-a"), 0);
-  EXPECT_EQ(sort_key_text(), "-a+r");
+  ASSERT_EQ(set_sort_keys(run, "mr"), 0);
+  ASSERT_EQ(set_sort_keys(run, "-a"), 0);
+  EXPECT_EQ(sort_key_text(run), "-a+r");
 }
 
 TEST_F(FieldTableTest, ActiveRowsAreListedInTableOrder) {
   field_table[kRowM].active = 1;
   field_table[kRowR].active = 1;
   field_table[kRowX].active = 1;
-  build_active_rows();
+  build_active_rows(run);
   EXPECT_EQ(active_rows[0], &field_table[kRowR]);
   EXPECT_EQ(active_rows[1], &field_table[kRowX]);
   EXPECT_EQ(active_rows[2], &field_table[kRowM]);
   EXPECT_EQ(active_rows[3], nullptr);
 
-  reset_field_table();
-  build_active_rows();
+  reset_field_table(run);
+  build_active_rows(run);
   EXPECT_EQ(active_rows[0], nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "core/run_state.h"
 #include "driver/sort_key_text.h"
 #include "core/settings.h"
+#include "support/test_engine.h"
 #include "support/test_support.h"
 
 namespace vorn {
@@ -22,7 +23,7 @@ namespace {
 // Runs read_command_line in-process on fresh settings, field table and
 // command-line state. The argument strings live as long as the fixture, since
 // the target text may point into them.
-class CommandLineTest : public ::testing::Test {
+class CommandLineTest : public ::testing::Test, public TestEngine {
  public:
   void SetUp() override {
     reset_state();
@@ -39,15 +40,11 @@ class CommandLineTest : public ::testing::Test {
     }
   }
 
-  static void reset_state() {
-    settings = RunSettings{};
-    reset_field_table();
-    unit_scale = 1.0;
-  }
+  void reset_state() { reset(); }
 
   // The status read_command_line returns for "vorn <args>"; its messages are
   // captured into err_.
-  int run(const std::vector<std::string>& args) {
+  int read(const std::vector<std::string>& args) {
     reset_state();
     args_ = {"vorn"};
     args_.insert(args_.end(), args.begin(), args.end());
@@ -55,12 +52,13 @@ class CommandLineTest : public ::testing::Test {
     for (std::string& a : args_) argv_.push_back(a.data());
     argv_.push_back(nullptr);
     testing::internal::CaptureStderr();
-    int status = read_command_line(static_cast<int>(args_.size()), argv_.data(), *cl_);
+    int status = read_command_line(static_cast<int>(args_.size()), argv_.data(), run, *cl_);
     err_ = testing::internal::GetCapturedStderr();
     return status;
   }
 
   const char* target() const { return cl_->target; }
+  const FieldEntry& row(FieldRow r) const { return field_table[r]; }
   bool target_from_input() const { return cl_->target == cl_->line; }
 
   std::unique_ptr<CommandLine> cl_ = std::make_unique<CommandLine>();
@@ -70,147 +68,144 @@ class CommandLineTest : public ::testing::Test {
   std::unique_ptr<std::string> saved_root_;
 };
 
-const FieldEntry& row(FieldRow r) { return field_table[r]; }
-
 TEST_F(CommandLineTest, OptionsFillTheSettingsAndTheFieldTable) {
   struct Case {
     std::vector<std::string> args;
     void (*check)(const CommandLineTest& t);
   } cases[] = {
-      {{"-m", "0"}, [](const CommandLineTest&) { EXPECT_EQ(settings.max_records, 1); }},
-      {{"-m", "abc"}, [](const CommandLineTest&) { EXPECT_EQ(settings.max_records, 1); }},
-      {{"-m", "-5"}, [](const CommandLineTest&) { EXPECT_EQ(settings.max_records, 1); }},
-      {{"-m", "50x"}, [](const CommandLineTest&) { EXPECT_EQ(settings.max_records, 50); }},
+      {{"-m", "0"}, [](const CommandLineTest& t) { EXPECT_EQ(t.settings.max_records, 1); }},
+      {{"-m", "abc"}, [](const CommandLineTest& t) { EXPECT_EQ(t.settings.max_records, 1); }},
+      {{"-m", "-5"}, [](const CommandLineTest& t) { EXPECT_EQ(t.settings.max_records, 1); }},
+      {{"-m", "50x"}, [](const CommandLineTest& t) { EXPECT_EQ(t.settings.max_records, 50); }},
       {{"-whole", "-m", "50"},
-       [](const CommandLineTest&) {
-         EXPECT_EQ(settings.whole_sky, 1);
-         EXPECT_EQ(settings.max_records, 50);
+       [](const CommandLineTest& t) {
+         EXPECT_EQ(t.settings.whole_sky, 1);
+         EXPECT_EQ(t.settings.max_records, 50);
        }},
-      {{"-m", "50", "-whole"}, [](const CommandLineTest&) { EXPECT_EQ(settings.max_records, 999999999); }},
-      {{"-v"}, [](const CommandLineTest&) { EXPECT_EQ(settings.run_flags, 0x01); }},
-      {{"-s", "m-r"}, [](const CommandLineTest&) { EXPECT_EQ(sort_key_text(), "+m-r"); }},
-      {{"-s", "mr", "-s", "a"}, [](const CommandLineTest&) { EXPECT_EQ(sort_key_text(), "+a+r"); }},
-      {{"-s-p"}, [](const CommandLineTest&) { EXPECT_EQ(sort_key_text(), "-p"); }},
+      {{"-m", "50", "-whole"}, [](const CommandLineTest& t) { EXPECT_EQ(t.settings.max_records, 999999999); }},
+      {{"-v"}, [](const CommandLineTest& t) { EXPECT_EQ(t.settings.run_flags, 0x01); }},
+      {{"-s", "m-r"}, [](const CommandLineTest& t) { EXPECT_EQ(sort_key_text(t.engine.run_state), "+m-r"); }},
+      {{"-s", "mr", "-s", "a"}, [](const CommandLineTest& t) { EXPECT_EQ(sort_key_text(t.engine.run_state), "+a+r"); }},
+      {{"-s-p"}, [](const CommandLineTest& t) { EXPECT_EQ(sort_key_text(t.engine.run_state), "-p"); }},
       {{"-r", "2,5"},
-       [](const CommandLineTest&) {
-         EXPECT_DOUBLE_EQ(settings.search_radius, 5.0 / 60);
-         EXPECT_EQ(row(kRowR).min, 120000);
-         EXPECT_EQ(row(kRowR).max, 300000);
-         EXPECT_EQ(row(kRowR).active, 0);
-         EXPECT_EQ(unit_scale, 1.0);
+       [](const CommandLineTest& t) {
+         EXPECT_DOUBLE_EQ(t.settings.search_radius, 5.0 / 60);
+         EXPECT_EQ(t.row(kRowR).min, 120000);
+         EXPECT_EQ(t.row(kRowR).max, 300000);
+         EXPECT_EQ(t.row(kRowR).active, 0);
        }},
       {{"-r", "5"},
-       [](const CommandLineTest&) {
-         EXPECT_EQ(row(kRowR).min, 0);
-         EXPECT_EQ(row(kRowR).max, 300000);
+       [](const CommandLineTest& t) {
+         EXPECT_EQ(t.row(kRowR).min, 0);
+         EXPECT_EQ(t.row(kRowR).max, 300000);
        }},
       {{"-rs", "30"},
-       [](const CommandLineTest&) {
-         EXPECT_DOUBLE_EQ(settings.search_radius, 30.0 / 3600);
-         EXPECT_EQ(row(kRowR).max, 30000);
+       [](const CommandLineTest& t) {
+         EXPECT_DOUBLE_EQ(t.settings.search_radius, 30.0 / 3600);
+         EXPECT_EQ(t.row(kRowR).max, 30000);
        }},
       {{"-rd", "1"},
-       [](const CommandLineTest&) {
-         EXPECT_DOUBLE_EQ(settings.search_radius, 1.0);
-         EXPECT_EQ(row(kRowR).max, 3600000);
+       [](const CommandLineTest& t) {
+         EXPECT_DOUBLE_EQ(t.settings.search_radius, 1.0);
+         EXPECT_EQ(t.row(kRowR).max, 3600000);
        }},
       {{"-b", "10"},
-       [](const CommandLineTest&) {
-         EXPECT_DOUBLE_EQ(settings.box_x, 5.0 / 60);
-         EXPECT_DOUBLE_EQ(settings.box_y, 5.0 / 60);
+       [](const CommandLineTest& t) {
+         EXPECT_DOUBLE_EQ(t.settings.box_x, 5.0 / 60);
+         EXPECT_DOUBLE_EQ(t.settings.box_y, 5.0 / 60);
          for (FieldRow r : {kRowX, kRowY}) {
-           EXPECT_EQ(row(r).min, -300000);
-           EXPECT_EQ(row(r).max, 300000);
-           EXPECT_EQ(row(r).active, 1);
+           EXPECT_EQ(t.row(r).min, -300000);
+           EXPECT_EQ(t.row(r).max, 300000);
+           EXPECT_EQ(t.row(r).active, 1);
          }
-         EXPECT_EQ(settings.search_radius, 0.0);
+         EXPECT_EQ(t.settings.search_radius, 0.0);
        }},
       {{"-b", "10,20"},
-       [](const CommandLineTest&) {
-         EXPECT_DOUBLE_EQ(settings.box_y, 10.0 / 60);
-         EXPECT_EQ(row(kRowX).max, 300000);
-         EXPECT_EQ(row(kRowY).min, -600001);
-         EXPECT_EQ(row(kRowY).max, 600001);
+       [](const CommandLineTest& t) {
+         EXPECT_DOUBLE_EQ(t.settings.box_y, 10.0 / 60);
+         EXPECT_EQ(t.row(kRowX).max, 300000);
+         EXPECT_EQ(t.row(kRowY).min, -600001);
+         EXPECT_EQ(t.row(kRowY).max, 600001);
        }},
       {{"-bd", "1", "-r", "3"},
-       [](const CommandLineTest&) {
-         EXPECT_DOUBLE_EQ(settings.box_x, 0.5);
-         EXPECT_DOUBLE_EQ(settings.search_radius, 3.0 / 60);
+       [](const CommandLineTest& t) {
+         EXPECT_DOUBLE_EQ(t.settings.box_x, 0.5);
+         EXPECT_DOUBLE_EQ(t.settings.search_radius, 3.0 / 60);
        }},
       {{"12.5-30", "3"},
        [](const CommandLineTest& t) {
          EXPECT_STREQ(t.target(), "12.5-30");
-         EXPECT_DOUBLE_EQ(settings.search_radius, 3.0 / 60);
-         EXPECT_EQ(settings.query_mode, kModeCenter);
-         for (int i = 0; i < kFieldRows; ++i) EXPECT_EQ(field_table[i].active, 0);
+         EXPECT_DOUBLE_EQ(t.settings.search_radius, 3.0 / 60);
+         EXPECT_EQ(t.settings.query_mode, kModeCenter);
+         for (int i = 0; i < kFieldRows; ++i) EXPECT_EQ(t.field_table[i].active, 0);
        }},
       {{"-c", "12", "30", "00", "-45", "30", "00"},
        [](const CommandLineTest& t) {
          EXPECT_EQ(t.target(), t.cl_->center);
          EXPECT_STREQ(t.target(), "12 30 00 -45 30 00");
-         EXPECT_EQ(settings.query_mode, kModeCenter);
+         EXPECT_EQ(t.settings.query_mode, kModeCenter);
        }},
       {{"-c", "185.25+12.5", "-v", "3"},
        [](const CommandLineTest& t) {
          EXPECT_STREQ(t.target(), "185.25+12.5");
-         EXPECT_DOUBLE_EQ(settings.search_radius, 3.0 / 60);
+         EXPECT_DOUBLE_EQ(t.settings.search_radius, 3.0 / 60);
        }},
       {{"-c", "-m", "10", "-m", "7"},
        [](const CommandLineTest& t) {
          EXPECT_STREQ(t.target(), "-m 10");
-         EXPECT_EQ(settings.max_records, 7);
+         EXPECT_EQ(t.settings.max_records, 7);
        }},
       {{"-i"},
        [](const CommandLineTest& t) {
-         EXPECT_EQ(settings.query_mode, kModeNumber);
-         EXPECT_EQ(row(kRowI).active, 1);
-         EXPECT_EQ(settings.overrun_verdict, 0);
+         EXPECT_EQ(t.settings.query_mode, kModeNumber);
+         EXPECT_EQ(t.row(kRowI).active, 1);
+         EXPECT_EQ(t.settings.overrun_verdict, 0);
          EXPECT_TRUE(t.target_from_input());
        }},
       {{"-id", "12345"},
        [](const CommandLineTest& t) {
-         EXPECT_EQ(settings.query_mode, kModeNumber);
-         EXPECT_EQ(settings.overrun_verdict, -1);
+         EXPECT_EQ(t.settings.query_mode, kModeNumber);
+         EXPECT_EQ(t.settings.overrun_verdict, -1);
          EXPECT_STREQ(t.target(), "12345");
        }},
       {{"-i", "-v"},
        [](const CommandLineTest& t) {
          EXPECT_STREQ(t.target(), "-v");
-         EXPECT_EQ(settings.run_flags, 0);
+         EXPECT_EQ(t.settings.run_flags, 0);
        }},
       {{"-z"},
        [](const CommandLineTest& t) {
-         EXPECT_EQ(settings.query_mode, kModeZone);
-         EXPECT_EQ(settings.scan_scope, kScopeCatalogue);
+         EXPECT_EQ(t.settings.query_mode, kModeZone);
+         EXPECT_EQ(t.settings.scan_scope, kScopeCatalogue);
          EXPECT_TRUE(t.target_from_input());
        }},
       {{"-z", "12"},
        [](const CommandLineTest& t) {
-         EXPECT_EQ(settings.scan_scope, kScopeZone);
+         EXPECT_EQ(t.settings.scan_scope, kScopeZone);
          EXPECT_STREQ(t.target(), "12");
        }},
-      {{"-e", "24"}, [](const CommandLineTest&) { EXPECT_EQ(settings.edit_flags, 24); }},
-      {{"-e", "d"}, [](const CommandLineTest&) { EXPECT_EQ(settings.edit_flags, 0); }},
-      {{"-e", ""}, [](const CommandLineTest&) { EXPECT_EQ(settings.edit_flags, 0); }},
-      {{"-e", "s.i x"}, [](const CommandLineTest&) { EXPECT_EQ(settings.edit_flags, 0x0b); }},
-      {{"-eme"}, [](const CommandLineTest&) { EXPECT_EQ(settings.edit_flags, 0x14); }},
+      {{"-e", "24"}, [](const CommandLineTest& t) { EXPECT_EQ(t.settings.edit_flags, 24); }},
+      {{"-e", "d"}, [](const CommandLineTest& t) { EXPECT_EQ(t.settings.edit_flags, 0); }},
+      {{"-e", ""}, [](const CommandLineTest& t) { EXPECT_EQ(t.settings.edit_flags, 0); }},
+      {{"-e", "s.i x"}, [](const CommandLineTest& t) { EXPECT_EQ(t.settings.edit_flags, 0x0b); }},
+      {{"-eme"}, [](const CommandLineTest& t) { EXPECT_EQ(t.settings.edit_flags, 0x14); }},
       {{"-lm", "10,12.5"},
-       [](const CommandLineTest&) {
-         EXPECT_EQ(row(kRowM).active, 1);
-         EXPECT_EQ(row(kRowM).min, 1000);
-         EXPECT_EQ(row(kRowM).max, 1250);
+       [](const CommandLineTest& t) {
+         EXPECT_EQ(t.row(kRowM).active, 1);
+         EXPECT_EQ(t.row(kRowM).min, 1000);
+         EXPECT_EQ(t.row(kRowM).max, 1250);
        }},
       {{"-ld", ""},
-       [](const CommandLineTest&) {
-         EXPECT_EQ(row(kRowD).min, 324000000);
-         EXPECT_EQ(row(kRowD).max, 324000000);
+       [](const CommandLineTest& t) {
+         EXPECT_EQ(t.row(kRowD).min, 324000000);
+         EXPECT_EQ(t.row(kRowD).max, 324000000);
        }},
   };
   for (const Case& c : cases) {
     std::string text;
     for (const std::string& a : c.args) text += " [" + a + "]";
     SCOPED_TRACE(text);
-    ASSERT_EQ(run(c.args), kRunGoesOn) << err_;
+    ASSERT_EQ(read(c.args), kRunGoesOn) << err_;
     EXPECT_EQ(err_, "");
     c.check(*this);
   }
@@ -254,7 +249,7 @@ TEST_F(CommandLineTest, ErrorsAndHelpEndTheRunWithTheirStatus) {
     std::string text;
     for (const std::string& a : c.args) text += " [" + a + "]";
     SCOPED_TRACE(text);
-    EXPECT_EQ(run(c.args), c.status);
+    EXPECT_EQ(read(c.args), c.status);
     EXPECT_NE(err_.find(c.message_start), std::string::npos) << err_;
   }
 }
@@ -263,28 +258,28 @@ TEST_F(CommandLineTest, ErrorsAndHelpEndTheRunWithTheirStatus) {
 // from guessing one.
 TEST_F(CommandLineTest, OptionWithoutItsValueIsAnError) {
   for (const char* option : {"-b", "-r", "-l", "-lm", "-m", "-f", "-e", "-s", "-R", "-rs"}) {
-    EXPECT_EQ(run({"-v", option}), 1) << option;
+    EXPECT_EQ(read({"-v", option}), 1) << option;
     EXPECT_EQ(err_.rfind(std::string("****Missing value after ") + option + "\n", 0), 0u) << err_;
   }
   // Attached text is the value of -e, -s and -R, so those need nothing after them.
-  EXPECT_EQ(run({"-es"}), kRunGoesOn);
-  EXPECT_EQ(run({"-sm"}), kRunGoesOn);
+  EXPECT_EQ(read({"-es"}), kRunGoesOn);
+  EXPECT_EQ(read({"-sm"}), kRunGoesOn);
 }
 
 TEST_F(CommandLineTest, CenterLongerThanItsBufferIsRefused) {
   const std::string piece(8191, '1');
   // 8191 + blank + 8191 is exactly the 16383 characters the buffer holds.
-  ASSERT_EQ(run({"-c", piece, piece}), kRunGoesOn);
+  ASSERT_EQ(read({"-c", piece, piece}), kRunGoesOn);
   EXPECT_EQ(strlen(target()), 16383u);
-  EXPECT_EQ(run({"-c", piece, piece, "2"}), 1);
+  EXPECT_EQ(read({"-c", piece, piece, "2"}), 1);
   EXPECT_EQ(err_.rfind("****Center too long in -c argument", 0), 0u) << err_;
-  EXPECT_EQ(run({"-c", std::string(16384, '5')}), 1);
+  EXPECT_EQ(read({"-c", std::string(16384, '5')}), 1);
 }
 
 // -bd 180 makes the half side tan(90 degrees), far beyond 32 bits; the
 // minimum must not come from negating the out-of-range mark.
 TEST_F(CommandLineTest, BoxBeyondThe32BitRangeDoesNotNegateTheOutOfRangeMark) {
-  ASSERT_EQ(run({"-bd", "180"}), kRunGoesOn);
+  ASSERT_EQ(read({"-bd", "180"}), kRunGoesOn);
   EXPECT_EQ(row(kRowX).min, INT32_MIN);
   EXPECT_EQ(row(kRowX).max, INT32_MIN);
 }
@@ -293,12 +288,12 @@ TEST_F(CommandLineTest, InputFileBecomesTheInputStream) {
   TempDir dir;
   write_file(dir.path + "/a", "1\n");
   write_file(dir.path + "/b", "2\n");
-  ASSERT_EQ(run({"-f", dir.path + "/a"}), kRunGoesOn);
+  ASSERT_EQ(read({"-f", dir.path + "/a"}), kRunGoesOn);
   ASSERT_NE(cl_->input, stdin);
   EXPECT_EQ(fgetc(cl_->input), '1');
   fclose(cl_->input);
   // A later -f replaces the stream; the earlier file stays open, as the run expects.
-  ASSERT_EQ(run({"-f", dir.path + "/a", "-f", dir.path + "/b"}), kRunGoesOn);
+  ASSERT_EQ(read({"-f", dir.path + "/a", "-f", dir.path + "/b"}), kRunGoesOn);
   EXPECT_EQ(fgetc(cl_->input), '2');
 }
 
@@ -306,7 +301,7 @@ TEST_F(CommandLineTest, RootOptionSetsTheEnvironmentAndStopsTheDerivation) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-R", "/data/cat"}, std::vector<std::string>{"-R/data/cat"}}) {
     unsetenv("VORNroot");
-    ASSERT_EQ(run(args), kRunGoesOn);
+    ASSERT_EQ(read(args), kRunGoesOn);
     ASSERT_NE(getenv("VORNroot"), nullptr);
     EXPECT_STREQ(getenv("VORNroot"), "/data/cat");
     EXPECT_EQ(cl_->program_path, nullptr);
@@ -342,7 +337,7 @@ TEST_F(CommandLineTest, CatalogueRootComesFromABinFolderOnly) {
     }
     std::string path = c.program_path, option = "-R", given = "/given";
     char* argv[] = {path.data(), option.data(), given.data(), nullptr};
-    ASSERT_EQ(read_command_line(c.root_option ? 3 : 1, argv, *cl_), kRunGoesOn);
+    ASSERT_EQ(read_command_line(c.root_option ? 3 : 1, argv, run, *cl_), kRunGoesOn);
     derive_catalogue_root(*cl_);
     const char* now = getenv("VORNroot");
     if (c.env_after == nullptr) {
@@ -366,7 +361,7 @@ TEST_F(CommandLineTest, RootThatTheEnvironmentCannotTakeIsAnError) {
   EXPECT_EXIT(
       {
         refuse_further_memory();
-        _exit(read_command_line(3, argv, *cl_));
+        _exit(read_command_line(3, argv, run, *cl_));
       },
       ::testing::ExitedWithCode(1), "\\*\\*\\*\\*Can't put VORNroot into the environment: Cannot allocate memory");
 #endif

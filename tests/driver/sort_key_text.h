@@ -8,11 +8,11 @@
 
 namespace vorn {
 
-// The letters of sort_keys up to the first empty slot, each after its row's
+// The letters of run's sort keys up to the first empty slot, each after its row's
 // direction sign: "+m-r" for m ascending, then r descending.
-inline std::string sort_key_text() {
+inline std::string sort_key_text(const RunState& run) {
   std::string s;
-  for (FieldEntry* key : sort_keys) {
+  for (FieldEntry* key : run.sort_keys) {
     if (key == nullptr) break;
     s += key->sort_dir < 0 ? '-' : '+';
     s += key->letter;

@@ -17,6 +17,7 @@
 #include "output/format.h"
 #include "search/filter.h"
 #include "search/geometry.h"
+#include "support/test_engine.h"
 #include "tools/mkcat/generator.h"
 
 namespace vorn {
@@ -137,16 +138,18 @@ const std::vector<StarRecord>& fixture_stars_at(int32_t epoch) {
 }
 
 std::map<int32_t, std::string> reference_cone(const std::vector<std::string>& args, const std::string& centre) {
-  // The same settings and field table as the run, read by the same reader.
-  reset_field_table();
-  settings = RunSettings{};
+  // The same settings and field table as the run, read by the same reader,
+  // into an engine of its own.
+  TestEngine t;
+  RunSettings& settings = t.settings;
+  GeometryState& geometry = t.geometry;
   std::vector<std::string> words = {"vorn"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   static CommandLine cl;
-  EXPECT_EQ(read_command_line(static_cast<int>(argv.size()), argv.data(), cl), kRunGoesOn);
-  build_active_rows();
+  EXPECT_EQ(read_command_line(static_cast<int>(argv.size()), argv.data(), t.run, cl), kRunGoesOn);
+  build_active_rows(t.run);
   double ra_deg = 0.0, dec_deg = 0.0;
   parse_position(centre.c_str(), &ra_deg, &dec_deg);
   ra_deg = std::fmod(ra_deg, 360.0);
@@ -164,7 +167,7 @@ std::map<int32_t, std::string> reference_cone(const std::vector<std::string>& ar
   // With --epoch every star is moved before it is tested, here without any
   // window: the brute-force answer a windowed search must equal.
   for (StarRecord star : settings.at_epoch ? fixture_stars_at(settings.epoch) : fixture_stars()) {
-    if (filter_record(&star) != 1) continue;
+    if (filter_record(t.run, geometry, &star) != 1) continue;
     int n = 0;
     if (settings.edit_flags & kEditXY) {
       n = edit_dist(text, star.x);
@@ -175,7 +178,6 @@ std::map<int32_t, std::string> reference_cone(const std::vector<std::string>& ar
     }
     out[star.number] = std::string(text, static_cast<size_t>(n));
   }
-  geometry = GeometryState{};
   return out;
 }
 

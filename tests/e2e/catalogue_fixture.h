@@ -47,8 +47,8 @@ std::vector<TargetAnswer> split_targets(const std::string& out, std::vector<std:
 std::map<int32_t, std::string> lines_by_number(const std::vector<std::string>& records);
 
 // The answer a brute-force scan of every fixture star gives for a centre
-// (a target line, read as vorn reads it), with the command line `args` read into the process settings the
-// way vorn reads them: star number -> the distance (or x and y with -e x)
+// (a target line, read as vorn reads it), with the command line `args` read into the settings of an engine
+// of its own the way vorn reads them: star number -> the distance (or x and y with -e x)
 // text that vorn must print.
 std::map<int32_t, std::string> reference_cone(const std::vector<std::string>& args, const std::string& centre);
 

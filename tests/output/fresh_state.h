@@ -1,22 +1,17 @@
-// Start state of the process-wide values that the output and search tests
-// change, and the star of the worked examples.
+// Start state of what the output tests change, and the star of the worked
+// examples.
 #pragma once
 
-#include "core/record.h"
-#include "core/settings.h"
 #include "core/console.h"
-#include "core/run_state.h"
-#include "output/result_list.h"
-#include "search/geometry.h"
+#include "core/record.h"
+#include "support/test_engine.h"
 
 namespace vorn {
 
-inline void reset_process_state() {
-  reset_field_table();
-  settings = RunSettings{};
-  geometry = GeometryState{};
-  reset_counters();
-  deliver_results();
+// The test's engine back to its start state, and the lines written so far
+// dropped.
+inline void reset_test_state(TestEngine& t) {
+  t.reset();
   out_take_buffered();
 }
 

@@ -199,10 +199,11 @@ TEST(RecordLine, OutOfRangeMagnitudeAndEpochKeepTheColumns) {
 }
 
 TEST(PrintRecord, WritesSexagesimalWithNumberAndGoesOn) {
-  reset_process_state();
-  settings.edit_flags = kEditMas;  // the default visitor ignores the run's flags
+  TestEngine t;
+  out_take_buffered();
+  t.settings.edit_flags = kEditMas;  // the default visitor ignores the run's flags
   StarRecord r = example_star();
-  EXPECT_EQ(print_record(&r), 1);
+  EXPECT_EQ(print_record(t.out, &r), 1);
   EXPECT_EQ(out_take_buffered(), std::string(edit_record(r, kEditSexa | kEditNumber)) + "\n");
 }
 

@@ -24,22 +24,22 @@ namespace vorn {
 namespace {
 
 // A run with the number column first, so that printed lines name their star.
-class ResultListTest : public ::testing::Test {
+class ResultListTest : public ::testing::Test, public TestEngine {
  protected:
-  void SetUp() override { reset_process_state(); }
-  void TearDown() override { reset_process_state(); }
+  void SetUp() override { reset_test_state(*this); }
+  void TearDown() override { reset_test_state(*this); }
 
   // Sorted mode on `keys`, max_records `max`, and the pool reserved.
   void sorted(const char* keys, int32_t max) {
-    ASSERT_EQ(set_sort_keys(keys), 0);
+    ASSERT_EQ(set_sort_keys(run, keys), 0);
     start(max);
-    ASSERT_EQ(reserve_result_pool(max), 0);
+    ASSERT_EQ(reserve_result_pool(out, max), 0);
   }
   void start(int32_t max) {
     settings.max_records = max;
     settings.edit_flags = kEditNumber | kEditMas;
-    build_active_rows();
-    reset_counters();
+    build_active_rows(run);
+    reset_counters(out);
   }
 
   static StarRecord star(int32_t number, int16_t mag, int32_t spd = 300000000) {
@@ -53,11 +53,11 @@ class ResultListTest : public ::testing::Test {
 
   // Offers the records in order, as a walk would, until one asks to stop;
   // returns how many were offered.
-  static int offer(std::vector<StarRecord> recs) {
+  int offer(std::vector<StarRecord> recs) {
     int offered = 0;
     for (StarRecord& r : recs) {
       ++offered;
-      if (accept_record(&r) < 0) break;
+      if (accept_record(out, &r) < 0) break;
     }
     return offered;
   }
@@ -70,7 +70,7 @@ class ResultListTest : public ::testing::Test {
     return numbers;
   }
 
-  static void expect_counters(int32_t matches, int32_t truncated, int32_t kept) {
+  void expect_counters(int32_t matches, int32_t truncated, int32_t kept) {
     EXPECT_EQ(counters.matches, matches);
     EXPECT_EQ(counters.truncated, truncated);
     EXPECT_EQ(counters.kept, kept);
@@ -103,12 +103,12 @@ TEST_F(ResultListTest, SortedKeepsTheLowestInEitherDirection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.keys) + " max " + std::to_string(c.max));
-    reset_process_state();
+    reset_test_state(*this);
     sorted(c.keys, c.max);
     // Magnitudes fall with the number: star 5 is the brightest.
     EXPECT_EQ(offer({star(3, 300), star(1, 500), star(5, 100), star(2, 400), star(4, 200)}), 5);
     EXPECT_TRUE(out_take_buffered().empty()) << "sorted mode prints nothing before print_results";
-    deliver_results();
+    deliver_results(out);
     EXPECT_EQ(printed_numbers(), c.printed);
     expect_counters(5, c.truncated, std::min<int32_t>(5, c.max));
   }
@@ -118,9 +118,9 @@ TEST_F(ResultListTest, FullListDropsARecordEqualToTheGreatestKept) {
   sorted("m", 2);
   offer({star(1, 100), star(2, 200)});
   StarRecord equal = star(3, 200);
-  EXPECT_EQ(insert_result(equal), 0);
+  EXPECT_EQ(insert_result(out, equal), 0);
   expect_counters(2, 1, 2);
-  deliver_results();
+  deliver_results(out);
   EXPECT_EQ(printed_numbers(), (Numbers{1, 2}));
 }
 
@@ -143,17 +143,17 @@ TEST_F(ResultListTest, TiesFollowTheInsertionSteps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    reset_process_state();
+    reset_test_state(*this);
     sorted(c.keys, c.max);
     offer(c.arrivals);
-    deliver_results();
+    deliver_results(out);
     EXPECT_EQ(printed_numbers(), c.printed);
   }
 }
 
 TEST_F(ResultListTest, EmptyTargetPrintsNothing) {
   sorted("m", 5);
-  deliver_results();
+  deliver_results(out);
   EXPECT_TRUE(out_take_buffered().empty());
   expect_counters(0, 0, 0);
 }
@@ -161,30 +161,30 @@ TEST_F(ResultListTest, EmptyTargetPrintsNothing) {
 TEST_F(ResultListTest, ListIsReusedFromTheStartForTheNextTarget) {
   sorted("m", 2);
   offer({star(1, 100), star(2, 200), star(3, 300)});
-  deliver_results();
+  deliver_results(out);
   EXPECT_EQ(printed_numbers(), (Numbers{1, 2}));
-  reset_counters();
+  reset_counters(out);
   offer({star(7, 700), star(6, 600)});
-  deliver_results();
+  deliver_results(out);
   EXPECT_EQ(printed_numbers(), (Numbers{6, 7}));
   expect_counters(2, 0, 2);
 }
 
 TEST_F(ResultListTest, KeyPComputesTheTotalMotionOnceAndCarriesIt) {
-  ASSERT_EQ(set_sort_keys("p"), 0);
+  ASSERT_EQ(set_sort_keys(run, "p"), 0);
   StarRecord a = star(1, 0), b = star(2, 0), c = star(3, 0);
   a.pm_ra = 30, a.pm_dec = 40;  // 50
   b.pm_ra = -50, b.pm_dec = 0;  // 50
   c.pm_ra = 3, c.pm_dec = 3;    // 4 (4.24 plus one half, truncated)
-  EXPECT_EQ(compare_records(&a, &b), 0);
+  EXPECT_EQ(compare_records(run, &a, &b), 0);
   EXPECT_EQ(a.pm_total, 50);
   EXPECT_EQ(b.pm_total, 50);
-  EXPECT_EQ(compare_records(&c, &a), -46);
+  EXPECT_EQ(compare_records(run, &c, &a), -46);
   // A value already computed is taken as it stands.
   c.pm_total = 60;
-  EXPECT_EQ(compare_records(&c, &a), 10);
-  ASSERT_EQ(set_sort_keys("-p"), 0);
-  EXPECT_EQ(compare_records(&c, &a), -10);
+  EXPECT_EQ(compare_records(run, &c, &a), 10);
+  ASSERT_EQ(set_sort_keys(run, "-p"), 0);
+  EXPECT_EQ(compare_records(run, &c, &a), -10);
 }
 
 TEST_F(ResultListTest, CompareUsesTheWholeFieldRange) {
@@ -206,25 +206,25 @@ TEST_F(ResultListTest, CompareUsesTheWholeFieldRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    ASSERT_EQ(set_sort_keys(c.keys), 0);
+    ASSERT_EQ(set_sort_keys(run, c.keys), 0);
     StarRecord lo = star(1, 0), hi = star(2, 0);
     c.set(&lo, c.lo);
     c.set(&hi, c.hi);
-    EXPECT_EQ(compare_records(&lo, &hi), c.lo - c.hi);
-    EXPECT_EQ(compare_records(&hi, &lo), c.hi - c.lo);
-    EXPECT_EQ(compare_records(&lo, &lo), 0);
+    EXPECT_EQ(compare_records(run, &lo, &hi), c.lo - c.hi);
+    EXPECT_EQ(compare_records(run, &hi, &lo), c.hi - c.lo);
+    EXPECT_EQ(compare_records(run, &lo, &lo), 0);
   }
 }
 
 TEST_F(ResultListTest, CompareDoesNotWrapOnDifferencesBeyond32Bits) {
-  ASSERT_EQ(set_sort_keys("e"), 0);
+  ASSERT_EQ(set_sort_keys(run, "e"), 0);
   StarRecord lo = star(1, 0), hi = star(2, 0);
   lo.epoch = INT32_MIN;
   hi.epoch = INT32_MAX;
-  EXPECT_LT(compare_records(&lo, &hi), 0);
-  EXPECT_GT(compare_records(&hi, &lo), 0);
-  ASSERT_EQ(set_sort_keys("-e"), 0);
-  EXPECT_GT(compare_records(&lo, &hi), 0);
+  EXPECT_LT(compare_records(run, &lo, &hi), 0);
+  EXPECT_GT(compare_records(run, &hi, &lo), 0);
+  ASSERT_EQ(set_sort_keys(run, "-e"), 0);
+  EXPECT_GT(compare_records(run, &lo, &hi), 0);
 }
 
 // The list against a full sort of every match: thousands of records on a few
@@ -245,13 +245,13 @@ TEST_F(ResultListTest, MatchesAFullSortOfAllMatches) {
   const int kRecords = 5000;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.keys) + " max " + std::to_string(c.max));
-    reset_process_state();
-    ASSERT_EQ(set_sort_keys(c.keys), 0);
+    reset_test_state(*this);
+    ASSERT_EQ(set_sort_keys(run, c.keys), 0);
     start(c.max);
     if (c.grow_pool) {
-      release_result_pool();
+      release_result_pool(out);
     } else {
-      ASSERT_EQ(reserve_result_pool(c.max), 0);
+      ASSERT_EQ(reserve_result_pool(out, c.max), 0);
     }
     std::vector<StarRecord> recs;
     std::vector<int> key_of(kRecords + 1);
@@ -262,7 +262,7 @@ TEST_F(ResultListTest, MatchesAFullSortOfAllMatches) {
       key_of[i] = recs.back().mag;
     }
     EXPECT_EQ(offer(recs), kRecords);
-    deliver_results();
+    deliver_results(out);
     const Numbers printed = printed_numbers();
 
     std::vector<int> want;
@@ -294,13 +294,13 @@ TEST_F(ResultListTest, RefusedMemoryFailsTheInsertionWithAMessage) {
   EXPECT_EXIT(
       {
         sorted("i", 999999999);
-        release_result_pool();
+        release_result_pool(out);
         // Room for about a million more nodes than the process holds now.
         hold_address_space(32ul << 20);
         StarRecord r = star(1, 0);
         for (int32_t i = 1; i < 100000000; ++i) {
           r.number = i;
-          if (insert_result(r) < 0) exit(bound_run->fault == Status::kNoMemory ? 1 : 3);
+          if (insert_result(out, r) < 0) exit(run.fault == Status::kNoMemory ? 1 : 3);
         }
         exit(0);
       },

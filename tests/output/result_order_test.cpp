@@ -37,8 +37,11 @@ struct ReferenceList {
   int32_t kept = 0;
   int32_t max_records = 0;
   uint32_t random_state = 2463534242u;  // the list's own fixed seed
+  const FieldEntry* sort_key = nullptr;
 
-  int compare_with(int64_t key, int32_t node) const { return compare_sort_keys(key, pool[static_cast<size_t>(node)].key); }
+  int compare_with(int64_t key, int32_t node) const {
+    return compare_sort_keys(sort_key, key, pool[static_cast<size_t>(node)].key);
+  }
 
   void insert(int64_t key, int32_t number) {
     const int32_t n = kept;
@@ -159,32 +162,34 @@ TEST(ResultOrder, EqualsTheWalkingListOnManyTies) {
       {"m", 999999999, 12, Arrival::kMixedRuns},
   };
   std::mt19937 rng(20261213);
+  TestEngine t;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.keys) + " max " + std::to_string(c.max) + " distinct " + std::to_string(c.distinct) +
                  " arrival " + std::to_string(static_cast<int>(c.arrival)));
-    reset_process_state();
-    release_result_pool();  // a fresh list, generator included
-    ASSERT_EQ(set_sort_keys(c.keys), 0);
-    settings.max_records = c.max;
-    settings.edit_flags = kEditNumber | kEditMas;
-    build_active_rows();
+    reset_test_state(t);
+    release_result_pool(t.out);  // a fresh list, generator included
+    ASSERT_EQ(set_sort_keys(t.run, c.keys), 0);
+    t.settings.max_records = c.max;
+    t.settings.edit_flags = kEditNumber | kEditMas;
+    build_active_rows(t.run);
     ReferenceList reference;
     reference.max_records = c.max;
+    reference.sort_key = t.sort_keys[0];
     for (int target = 0; target < 3; ++target) {
-      reset_counters();
+      reset_counters(t.out);
       const int32_t records = 1000 + static_cast<int32_t>(rng() % 4000u);
       for (int32_t i = 1; i <= records; ++i) {
         StarRecord r = example_star();
         r.number = i;
         r.mag = magnitude(c.arrival, i, c.distinct, rng);
-        reference.insert(sort_key_of(&r), i);
-        insert_result(r);
+        reference.insert(sort_key_of(t.sort_keys[0], &r), i);
+        insert_result(t.out, r);
       }
-      deliver_results();
+      deliver_results(t.out);
       ASSERT_EQ(printed_numbers(), reference.take_printed()) << "target " << target;
     }
   }
-  release_result_pool();
+  release_result_pool(t.out);
 }
 
 }  // namespace

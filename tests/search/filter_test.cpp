@@ -4,6 +4,7 @@
 
 #include "output/format.h"
 #include "output/fresh_state.h"
+#include "support/test_engine.h"
 #include "search/filter.h"
 #include "search/geometry.h"
 #include "core/run_state.h"
@@ -14,23 +15,20 @@ namespace {
 
 constexpr int32_t kMasPerDeg = 3600000;
 
-class FilterTest : public ::testing::Test {
+class FilterTest : public ::testing::Test, public TestEngine {
  protected:
-  void SetUp() override { reset_process_state(); }
-  void TearDown() override { reset_process_state(); }
-
   // A centre and a search radius, both in degrees, as a position target sets them.
-  static void centre(double ra, double dec, double radius) {
+  void centre(double ra, double dec, double radius) {
     const double chord = chord_of_angle(radius * kDegToRad);
     geometry.distance_threshold = chord * chord;
     geometry.rotation = center_rotation(ra, dec);
   }
 
-  static void limit(FieldRow row, int32_t min, int32_t max) {
+  void limit(FieldRow row, int32_t min, int32_t max) {
     field_table[row].active = 1;
     field_table[row].min = min;
     field_table[row].max = max;
-    build_active_rows();
+    build_active_rows(run);
   }
 
   // A record as the store hands it over: nothing derived yet.
@@ -58,7 +56,7 @@ TEST_F(FilterTest, MeasuresDistanceAndProjectionsFromTheCentre) {
   };
   for (const Case& c : cases) {
     StarRecord r = star(c.ra, c.spd);
-    ASSERT_EQ(filter_record(&r), 1) << c.ra;
+    ASSERT_EQ(filter_record(run, geometry, &r), 1) << c.ra;
     EXPECT_EQ(r.dist, c.dist) << c.ra;
     EXPECT_EQ(r.x, c.x) << c.ra;
     EXPECT_EQ(r.y, c.y) << c.ra;
@@ -68,20 +66,20 @@ TEST_F(FilterTest, MeasuresDistanceAndProjectionsFromTheCentre) {
 TEST_F(FilterTest, ProjectsOnlyWhenTheOutputOrALimitNeedsIt) {
   centre(10, -30, 0.5);
   StarRecord r = star(36360000, 216000000);
-  ASSERT_EQ(filter_record(&r), 1);
+  ASSERT_EQ(filter_record(run, geometry, &r), 1);
   EXPECT_EQ(r.dist, 311769);
   EXPECT_EQ(r.x, kNotProjected);
   EXPECT_EQ(r.y, kNotProjected);
 
   limit(kRowY, -200, 0);
   r = star(36360000, 216000000);
-  ASSERT_EQ(filter_record(&r), 1);
+  ASSERT_EQ(filter_record(run, geometry, &r), 1);
   EXPECT_EQ(r.x, 311769);
   EXPECT_EQ(r.y, -136);
 
   limit(kRowX, 0, 311768);
   r = star(36360000, 216000000);
-  EXPECT_EQ(filter_record(&r), 0);
+  EXPECT_EQ(filter_record(run, geometry, &r), 0);
 }
 
 // The threshold is inclusive, and a star beyond it is rejected before its
@@ -94,12 +92,12 @@ TEST_F(FilterTest, SquaredChordAtTheThresholdPasses) {
   for (int i = 0; i < 3; ++i) d2 += (v.v[i] - geometry.rotation.m[0][i]) * (v.v[i] - geometry.rotation.m[0][i]);
 
   geometry.distance_threshold = d2;
-  EXPECT_EQ(filter_record(&r), 1);
+  EXPECT_EQ(filter_record(run, geometry, &r), 1);
   EXPECT_EQ(r.dist, 311769);
 
   r = star(36360000, 216000000);
   geometry.distance_threshold = std::nextafter(d2, 0.0);
-  EXPECT_EQ(filter_record(&r), 0);
+  EXPECT_EQ(filter_record(run, geometry, &r), 0);
   EXPECT_EQ(r.dist, -1);
 }
 
@@ -107,7 +105,7 @@ TEST_F(FilterTest, WithoutACentreThereIsNoDistanceAndNoProjection) {
   settings.edit_flags = kEditXY;
   StarRecord r = star(36360000, 216000000);
   r.dist = 99;
-  ASSERT_EQ(filter_record(&r), 1);
+  ASSERT_EQ(filter_record(run, geometry, &r), 1);
   EXPECT_EQ(r.dist, -1);
   EXPECT_EQ(r.x, kNotProjected);
   EXPECT_EQ(r.y, kNotProjected);
@@ -117,10 +115,10 @@ TEST_F(FilterTest, WithoutACentreThereIsNoDistanceAndNoProjection) {
     int32_t min, max;
   } rejecting[] = {{kRowR, 0, 1000000}, {kRowX, -300000, 300000}, {kRowY, -300000, 300000}};
   for (const Case& c : rejecting) {
-    reset_field_table();
+    reset_field_table(run);
     limit(c.row, c.min, c.max);
     r = star(36360000, 216000000);
-    EXPECT_EQ(filter_record(&r), 0) << c.row;
+    EXPECT_EQ(filter_record(run, geometry, &r), 0) << c.row;
   }
 }
 
@@ -128,10 +126,10 @@ TEST_F(FilterTest, WithoutACentreThereIsNoDistanceAndNoProjection) {
 // to hold -999999999 (an open lower end) must not let the star through.
 TEST_F(FilterTest, UnprojectedStarFailsEvenAnOpenXOrYLimit) {
   for (FieldRow row : {kRowX, kRowY}) {
-    reset_field_table();
+    reset_field_table(run);
     limit(row, INT32_MIN, 206264);
     StarRecord r = star(36360000, 216000000);
-    EXPECT_EQ(filter_record(&r), 0) << row;
+    EXPECT_EQ(filter_record(run, geometry, &r), 0) << row;
     EXPECT_EQ(r.x, kNotProjected);
   }
 }
@@ -165,11 +163,11 @@ TEST_F(FilterTest, FieldLimitsAreInclusive) {
       {kRowC, 2, 33, [](StarRecord* r, int32_t v) { r->ncat = static_cast<uint8_t>(v); }, 34, 0},
   };
   for (const Case& c : cases) {
-    reset_field_table();
+    reset_field_table(run);
     limit(c.row, c.min, c.max);
     StarRecord r = star(36000000, 216000000);
     c.set(&r, c.value);
-    EXPECT_EQ(filter_record(&r), c.want) << "row " << c.row << " value " << c.value;
+    EXPECT_EQ(filter_record(run, geometry, &r), c.want) << "row " << c.row << " value " << c.value;
   }
 }
 
@@ -184,7 +182,7 @@ TEST_F(FilterTest, NumberAboveTheRangeGivesTheOverrunVerdict) {
     settings.overrun_verdict = c.verdict;
     StarRecord r = star(36000000, 216000000);
     r.number = c.number;
-    EXPECT_EQ(filter_record(&r), c.want) << c.number << " verdict " << c.verdict;
+    EXPECT_EQ(filter_record(run, geometry, &r), c.want) << c.number << " verdict " << c.verdict;
   }
 }
 
@@ -201,13 +199,13 @@ TEST_F(FilterTest, TotalMotionIsComputedOnceAndRoundedHalfUp) {
     r.pm_ra = c.pm_ra;
     r.pm_dec = c.pm_dec;
     r.pm_total = c.arrived;
-    EXPECT_EQ(filter_record(&r), 1);
+    EXPECT_EQ(filter_record(run, geometry, &r), 1);
     EXPECT_EQ(r.pm_total, c.want) << c.pm_ra << "," << c.pm_dec;
   }
   limit(kRowP, 50, 50);
   StarRecord r = star(36000000, 216000000);
   r.pm_ra = 3, r.pm_dec = 3;
-  EXPECT_EQ(filter_record(&r), 0);
+  EXPECT_EQ(filter_record(run, geometry, &r), 0);
 }
 
 // Rows are tested in table order whatever order the limits were given in: a
@@ -217,18 +215,18 @@ TEST_F(FilterTest, RowsRunInTableOrder) {
   limit(kRowP, 0, 1000);
   limit(kRowR, 0, 300000);
   StarRecord r = star(36360000, 216000000);
-  EXPECT_EQ(filter_record(&r), 0);
+  EXPECT_EQ(filter_record(run, geometry, &r), 0);
   EXPECT_EQ(r.dist, 311769);
   EXPECT_EQ(r.pm_total, -1);
 
   // The i row comes before the m row: an overrun stops even a star the
   // magnitude limit would reject.
-  reset_field_table();
+  reset_field_table(run);
   settings.overrun_verdict = -1;
   limit(kRowM, 0, 0);
   limit(kRowI, 1, 10);
   r = star(36360000, 216000000);
-  EXPECT_EQ(filter_record(&r), -1);
+  EXPECT_EQ(filter_record(run, geometry, &r), -1);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "output/fresh_state.h"
+#include "support/test_engine.h"
 #include "search/geometry.h"
 
 namespace vorn {
@@ -83,7 +83,8 @@ TEST(ChordAndAngle, AreInverse) {
 }
 
 TEST(Project, GivesGnomonicOffsetsInMasTruncatedTowardZero) {
-  reset_process_state();
+  TestEngine t;
+  GeometryState& geometry = t.geometry;
   geometry.distance_threshold = 1.0;
   geometry.rotation = center_rotation(10, -30);
   struct Case {
@@ -96,16 +97,16 @@ TEST(Project, GivesGnomonicOffsetsInMasTruncatedTowardZero) {
   };
   for (const Case& c : cases) {
     int32_t x = 7, y = 7;
-    ASSERT_TRUE(project(unit_vector(c.ra, c.dec), &x, &y));
+    ASSERT_TRUE(project(geometry, t.run, unit_vector(c.ra, c.dec), &x, &y));
     EXPECT_EQ(x, c.x) << c.ra;
     EXPECT_EQ(y, c.y) << c.ra;
   }
   // The far side of the sphere has no projection.
   int32_t x = 7, y = 7;
-  EXPECT_FALSE(project(unit_vector(190, 30), &x, &y));
+  EXPECT_FALSE(project(geometry, t.run, unit_vector(190, 30), &x, &y));
   EXPECT_EQ(x, 7);
-  reset_process_state();
-  EXPECT_FALSE(project(unit_vector(10, -30), &x, &y)) << "no centre, no projection";
+  t.reset();
+  EXPECT_FALSE(project(geometry, t.run, unit_vector(10, -30), &x, &y)) << "no centre, no projection";
 }
 
 }  // namespace

@@ -22,21 +22,21 @@ struct SliceWalk {
 // The slice [ra_lo, ra_hi] of zone `zone`, its records offered when their SPD
 // lies in the band: record by record with next_record, or with
 // next_record_in_band.
-SliceWalk walk_slice(int zone, int32_t ra_lo, int32_t ra_hi, int32_t spd_lo, int32_t spd_hi, bool banded) {
+SliceWalk walk_slice(StoreState& store, int zone, int32_t ra_lo, int32_t ra_hi, int32_t spd_lo, int32_t spd_hi, bool banded) {
   SliceWalk w;
   w.printed = capture([&] {
-    settings.scan_scope = kScopeChunk;
-    store_read_ahead_to(ra_hi);
-    if (seek_zone_ra(ra_lo, (zone - 1) * kZoneHeight) <= 0) return;
+    store.run->settings.scan_scope = kScopeChunk;
+    store_read_ahead_to(store, ra_hi);
+    if (seek_zone_ra(store, ra_lo, (zone - 1) * kZoneHeight) <= 0) return;
     StarRecord rec{};
     for (;;) {
       if (banded) {
         int32_t read = 0;
-        w.end = next_record_in_band(&rec, ra_hi, spd_lo, spd_hi, &read);
+        w.end = next_record_in_band(store, &rec, ra_hi, spd_lo, spd_hi, &read);
         w.read += read;
         if (w.end < 1) break;
       } else {
-        w.end = next_record(&rec);
+        w.end = next_record(store, &rec);
         if (w.end < 1) break;
         ++w.read;
         if (rec.ra > ra_hi) {
@@ -51,11 +51,11 @@ SliceWalk walk_slice(int zone, int32_t ra_lo, int32_t ra_hi, int32_t spd_lo, int
   return w;
 }
 
-class BandWalkTest : public testing::Test {
+class BandWalkTest : public testing::Test, public TestEngine {
  protected:
   void TearDown() override {
-    settings.scan_scope = kScopeCatalogue;
-    store_reset();
+    store.run->settings.scan_scope = kScopeCatalogue;
+    store_reset(store);
   }
 
   // Random slices and bands of `zone` in `dir`, walked both ways.
@@ -69,8 +69,8 @@ class BandWalkTest : public testing::Test {
       const int32_t spd_hi = spd_lo + static_cast<int32_t>(rng.below(kZoneHeight));
       SliceWalk want[1], got[1];
       for (bool banded : {false, true}) {
-        use_catalogue(dir);
-        (banded ? got : want)[0] = walk_slice(zone, ra_lo, ra_hi, spd_lo, spd_hi, banded);
+        use_catalogue(store, dir);
+        (banded ? got : want)[0] = walk_slice(store, zone, ra_lo, ra_hi, spd_lo, spd_hi, banded);
       }
       const std::string what = "zone " + std::to_string(zone) + " slice " + std::to_string(ra_lo) + ".." +
                                std::to_string(ra_hi) + " band " + std::to_string(spd_lo) + ".." + std::to_string(spd_hi);
@@ -129,8 +129,8 @@ TEST_F(BandWalkTest, ASliceEndedByARecordOutOfOrderIsReported) {
   const int32_t next_ra = base + key(i + 1);
   for (int b = 0; b < 3; ++b) bytes[static_cast<size_t>(records + i * kRecordLength17 + b)] = static_cast<char>(0xFF);
   write_file(dir.path + "/z041.bin", bytes);
-  use_catalogue(dir.path);
-  const SliceWalk w = walk_slice(41, ra_lo, ra_hi, 0, kSpdLimit, true);
+  use_catalogue(store, dir.path);
+  const SliceWalk w = walk_slice(store, 41, ra_lo, ra_hi, 0, kSpdLimit, true);
   EXPECT_EQ(w.end, -1);
   EXPECT_EQ(w.printed.err, "****Bad chunk 10 of file " + dir.path + "/z041.bin: record " + std::to_string(i + 1) +
                                " has RA " + std::to_string(next_ra) + " mas, below the " +
@@ -146,6 +146,8 @@ namespace {
 // byte of a zone file is wrong, they read only bytes that were loaded and
 // always end (under AddressSanitizer a stray read fails the test).
 TEST(UndecodedWalksOnDamagedFiles, EndWhateverByteIsDamaged) {
+  TestEngine t;
+  StoreState& store = t.store;
   TempDir dir;
   GenConfig cfg;
   cfg.auto_long = false;
@@ -153,34 +155,34 @@ TEST(UndecodedWalksOnDamagedFiles, EndWhateverByteIsDamaged) {
   const std::string path = dir.path + "/z169.bin";
   const std::string original = read_file(path);
   const int32_t first = zone_start[168];
-  use_catalogue(dir.path);
+  use_catalogue(store, dir.path);
   Printed p = capture([&] {
     for (size_t at = 0; at < original.size(); ++at) {
       std::string bytes = original;
       bytes[at] = static_cast<char>(~bytes[at]);
       write_file(path, bytes);
-      store_close();
-      settings.scan_scope = kScopeZone;
+      store_close(store);
+      store.run->settings.scan_scope = kScopeZone;
       StarRecord rec{};
       int steps = 0;
-      if (seek_number(first) == 0 && next_record(&rec) == 1) {
+      if (seek_number(store, first) == 0 && next_record(store, &rec) == 1) {
         bool failed = false;
-        skip_records_above(rec.number, &failed);
-        while (!failed && next_record(&rec) == 1) ASSERT_LT(++steps, 5000) << "byte " << at;
+        skip_records_above(store, rec.number, &failed);
+        while (!failed && next_record(store, &rec) == 1) ASSERT_LT(++steps, 5000) << "byte " << at;
       }
-      settings.scan_scope = kScopeChunk;
+      store.run->settings.scan_scope = kScopeChunk;
       for (int32_t ra : {0, 300000000, 900000000}) {
-        store_read_ahead_to(ra + 100000000);
-        if (seek_zone_ra(ra, 168 * kZoneHeight) <= 0) continue;
+        store_read_ahead_to(store, ra + 100000000);
+        if (seek_zone_ra(store, ra, 168 * kZoneHeight) <= 0) continue;
         int32_t read = 0;
-        for (steps = 0; next_record_in_band(&rec, ra + 100000000, 0, kSpdLimit, &read) == 1;) {
+        for (steps = 0; next_record_in_band(store, &rec, ra + 100000000, 0, kSpdLimit, &read) == 1;) {
           ASSERT_LT(++steps, 5000) << "byte " << at;
         }
       }
     }
   });
-  settings.scan_scope = kScopeCatalogue;
-  store_reset();
+  store.run->settings.scan_scope = kScopeCatalogue;
+  store_reset(store);
   for (size_t from = 0; from < p.err.size();) {
     const size_t end = p.err.find('\n', from);
     const std::string line = p.err.substr(from, end - from);

@@ -13,10 +13,10 @@ namespace vorn {
 
 namespace {
 
-class ChunkLoadTest : public testing::Test {
+class ChunkLoadTest : public testing::Test, public TestEngine {
  protected:
   void SetUp() override {
-    use_catalogue(dir_.path);
+    use_catalogue(store, dir_.path);
     for (int zone : {1, 5, 12}) {
       char name[16];
       snprintf(name, sizeof name, "/z%03d.bin", zone);
@@ -24,7 +24,7 @@ class ChunkLoadTest : public testing::Test {
     }
     zone5_ = read_file(path5());
   }
-  void TearDown() override { store_reset(); }
+  void TearDown() override { store_reset(store); }
 
   std::string path5() const { return dir_.path + "/z005.bin"; }
   uint8_t* at(std::string& bytes, int32_t pos) { return reinterpret_cast<uint8_t*>(&bytes[static_cast<size_t>(pos)]); }
@@ -35,9 +35,9 @@ class ChunkLoadTest : public testing::Test {
   // read_chunk on zone 5 as `bytes` hold it: the result and the messages.
   Printed load5(const std::string& bytes, int slot, int* result) {
     write_file(path5(), bytes);
-    store_close();
-    EXPECT_EQ(vorn_zopen(5), 0);
-    return capture([&] { *result = read_chunk(slot); });
+    store_close(store);
+    EXPECT_EQ(vorn_zopen(store, 5), 0);
+    return capture([&] { *result = read_chunk(store, slot); });
   }
 
   TempDir dir_;
@@ -46,8 +46,8 @@ class ChunkLoadTest : public testing::Test {
 
 TEST_F(ChunkLoadTest, DerivesTheChunkStateFromTheChunkHeader) {
   std::vector<StarRecord> chunk = slot_stars(zone_stars(GenConfig{}, 5), 3);
-  ASSERT_EQ(vorn_zopen(5), 0);
-  ASSERT_EQ(read_chunk(3), 0);
+  ASSERT_EQ(vorn_zopen(store, 5), 0);
+  ASSERT_EQ(read_chunk(store, 3), 0);
   EXPECT_EQ(store.chunk, 3);
   EXPECT_EQ(store.first_number, chunk.front().number);
   EXPECT_EQ(store.last_number, chunk.back().number);
@@ -59,48 +59,48 @@ TEST_F(ChunkLoadTest, DerivesTheChunkStateFromTheChunkHeader) {
 }
 
 TEST_F(ChunkLoadTest, EmptyOrOutOfRangeSlotsFailSilently) {
-  ASSERT_EQ(store_init(), 0);
-  ASSERT_EQ(vorn_zopen(12), 0);   // slots 0..2 empty
-  settings.run_flags = kRunVerbose;
+  ASSERT_EQ(store_init(store), 0);
+  ASSERT_EQ(vorn_zopen(store, 12), 0);   // slots 0..2 empty
+  store.run->settings.run_flags = kRunVerbose;
   for (int slot : {0, 2, 78, 79, -1}) {
     int result = 0;
-    Printed p = capture([&] { result = read_chunk(slot); });
+    Printed p = capture([&] { result = read_chunk(store, slot); });
     EXPECT_EQ(result, -1) << slot;
     EXPECT_EQ(p.out, "#...read_chunk(" + std::to_string(slot) + ") in zone: 12\n");
     EXPECT_EQ(p.err, "") << slot;
   }
-  settings.run_flags = 0;
-  store_close();
-  EXPECT_EQ(read_chunk(3), -1) << "no zone open";
+  store.run->settings.run_flags = 0;
+  store_close(store);
+  EXPECT_EQ(read_chunk(store, 3), -1) << "no zone open";
 }
 
 TEST_F(ChunkLoadTest, TheLoadedChunkIsNotReadAgainAndKeepsItsCursor) {
-  ASSERT_EQ(vorn_zopen(5), 0);
-  ASSERT_EQ(read_chunk(4), 0);
+  ASSERT_EQ(vorn_zopen(store, 5), 0);
+  ASSERT_EQ(read_chunk(store, 4), 0);
   store.cursor = 2 * kRecordLength17;
   // Emptying the file behind the open descriptor makes any further read fail.
   ASSERT_EQ(truncate(path5().c_str(), kHeaderBytes), 0);
-  EXPECT_EQ(read_chunk(4), 0);
+  EXPECT_EQ(read_chunk(store, 4), 0);
   EXPECT_EQ(store.cursor, 2 * kRecordLength17);
-  Printed p = capture([] { EXPECT_EQ(read_chunk(5), -1); });
+  Printed p = capture([&] { EXPECT_EQ(read_chunk(store, 5), -1); });
   EXPECT_NE(p.err.find("****Got 0/"), std::string::npos) << p.err;
 }
 
 TEST_F(ChunkLoadTest, AnyChunkOfAn18ByteZoneIsServedByChunk0) {
-  ASSERT_EQ(vorn_zopen(1), 0);
-  ASSERT_EQ(read_chunk(5), 0);
+  ASSERT_EQ(vorn_zopen(store, 1), 0);
+  ASSERT_EQ(read_chunk(store, 5), 0);
   EXPECT_EQ(store.chunk, 0);
   ASSERT_EQ(truncate((dir_.path + "/z001.bin").c_str(), kHeaderBytes), 0);
-  EXPECT_EQ(read_chunk(0), 0);
-  EXPECT_EQ(read_chunk(9), 0);
+  EXPECT_EQ(read_chunk(store, 0), 0);
+  EXPECT_EQ(read_chunk(store, 9), 0);
   EXPECT_EQ(store.chunk, 0);
 }
 
 TEST_F(ChunkLoadTest, AnotherZoneIsReadAfreshForTheSameSlot) {
-  ASSERT_EQ(vorn_zopen(5), 0);
-  ASSERT_EQ(read_chunk(3), 0);
-  ASSERT_EQ(vorn_zopen(12), 0);
-  ASSERT_EQ(read_chunk(3), 0);
+  ASSERT_EQ(vorn_zopen(store, 5), 0);
+  ASSERT_EQ(read_chunk(store, 3), 0);
+  ASSERT_EQ(vorn_zopen(store, 12), 0);
+  ASSERT_EQ(read_chunk(store, 3), 0);
   EXPECT_EQ(store.first_number, slot_stars(zone_stars(GenConfig{}, 12), 3).front().number);
 }
 
@@ -142,10 +142,10 @@ TEST_F(ChunkLoadTest, TheBufferGrowsIn64KiBStepsAndNeverShrinks) {
   const uint8_t* grown = nullptr;
   for (const Step& step : steps) {
     if (step.fresh) {
-      use_catalogue(dir_.path);
-      ASSERT_EQ(vorn_zopen(5), 0);
+      use_catalogue(store, dir_.path);
+      ASSERT_EQ(vorn_zopen(store, 5), 0);
     }
-    ASSERT_EQ(read_chunk(step.slot), 0);
+    ASSERT_EQ(read_chunk(store, step.slot), 0);
     EXPECT_EQ(store.buffer_capacity, step.capacity) << "slot " << step.slot;
     if (!step.fresh) {
       EXPECT_EQ(store.buffer, grown) << "a smaller chunk reuses the buffer";
@@ -239,14 +239,14 @@ TEST_F(ChunkLoadTest, AnEscapeCodePastItsTableStopsTheWalkWithAMessage) {
     int result = 0;
     Printed p = load5(bytes, slot, &result);
     ASSERT_EQ(result, 0) << c.what;
-    set_scan_scope(kScopeChunk);
+    set_scan_scope(store, kScopeChunk);
     StarRecord rec{};
     for (int i = 0; i < c.record; ++i) {
-      ASSERT_EQ(next_record(&rec), 1) << c.what;
+      ASSERT_EQ(next_record(store, &rec), 1) << c.what;
       EXPECT_TRUE(same_star(rec, chunk[static_cast<size_t>(i)]));
     }
     for (int again = 0; again < 2; ++again) {
-      p = capture([&] { result = next_record(&rec); });
+      p = capture([&] { result = next_record(store, &rec); });
       EXPECT_EQ(result, -1) << c.what;
       EXPECT_EQ(p.err.rfind("****Bad chunk 3 of file " + path5() + ": " + c.message, 0), 0u) << c.what << "\n" << p.err;
     }
@@ -268,8 +268,8 @@ TEST_F(ChunkLoadTest, AChunkCutShortByTheEndOfTheFileIsReported) {
 TEST_F(ChunkLoadTest, ChunkClaimingGigabytesIsRefusedWithoutAllocating) {
   std::string bytes = zone5_;
   put32(bytes, kIndexAt + 4 * 4, INT32_MAX);
-  ASSERT_EQ(vorn_zopen(5), 0);
-  ASSERT_EQ(read_chunk(0), 0);
+  ASSERT_EQ(vorn_zopen(store, 5), 0);
+  ASSERT_EQ(read_chunk(store, 0), 0);
   size_t capacity = store.buffer_capacity;
   const int32_t start = chunk_position(zone5_, 3);
   int result = 0;
@@ -303,11 +303,11 @@ TEST_F(ChunkLoadTest, ChunkWithoutWholeRecordIsPassedOver) {
   const int32_t records_offset = static_cast<int16_t>(load_be16u(at(zone5_, start + kRecordsOffsetAt)));
   put32(bytes, start, records_offset + kRecordLength17 - 1);
   write_file(path5(), bytes);
-  set_scan_scope(kScopeZone);
-  ASSERT_EQ(seek_number(slot_stars(stars, 2).back().number), 0);
+  set_scan_scope(store, kScopeZone);
+  ASSERT_EQ(seek_number(store, slot_stars(stars, 2).back().number), 0);
   StarRecord rec{};
-  ASSERT_EQ(next_record(&rec), 1);
-  ASSERT_EQ(next_record(&rec), 1);
+  ASSERT_EQ(next_record(store, &rec), 1);
+  ASSERT_EQ(next_record(store, &rec), 1);
   EXPECT_EQ(rec.number, slot_stars(stars, 4).front().number - 0) << "chunk 3 holds no record now";
   EXPECT_EQ(store.chunk, 4);
 }

@@ -14,30 +14,30 @@ namespace vorn {
 namespace {
 
 // Opens zone 169, walks it to its end, then looks up a few of its stars.
-void exercise_zone169() {
-  set_scan_scope(kScopeZone);
-  if (vorn_zopen(169) != 0) return;
+void exercise_zone169(StoreState& store) {
+  set_scan_scope(store, kScopeZone);
+  if (vorn_zopen(store, 169) != 0) return;
   StarRecord rec{};
   int steps = 0;
   int r;
-  while ((r = next_record(&rec)) == 1) {
+  while ((r = next_record(store, &rec)) == 1) {
     // A zone holds at most as many records as its bytes allow.
     ASSERT_LT(++steps, 5000) << "the walk does not end";
     ASSERT_EQ(rec.zone, 169);
   }
   ASSERT_TRUE(r == 0 || r == -1);
   for (int32_t n : {zone_start[168], zone_start[168] + 77, kCatalogueStars}) {
-    if (seek_number(n) == 0) {
+    if (seek_number(store, n) == 0) {
       // The record found may still carry an escape code that indexes no
       // table entry; it is then refused with a message.
-      r = next_record(&rec);
+      r = next_record(store, &rec);
       ASSERT_TRUE(r == 1 || r == -1);
       if (r == 1) {
         ASSERT_EQ(rec.number, n);
       }
     }
   }
-  for (int32_t ra : {0, 600000000, kLastRa}) seek_ra(ra);
+  for (int32_t ra : {0, 600000000, kLastRa}) seek_ra(store, ra);
 }
 
 // Every line printed must be one of the store's messages.
@@ -52,7 +52,7 @@ void expect_only_store_messages(const std::string& err) {
   }
 }
 
-class CorruptionTest : public testing::TestWithParam<int> {};
+class CorruptionTest : public testing::TestWithParam<int>, public TestEngine {};
 
 TEST_P(CorruptionTest, EveryDamagedByteIsReadSafely) {
   // Zone 169 in 17-byte records has many small chunks and empty slots among
@@ -64,12 +64,12 @@ TEST_P(CorruptionTest, EveryDamagedByteIsReadSafely) {
   write_zones(cfg, {169}, dir.path);
   const std::string path = dir.path + "/z169.bin";
   const std::string original = read_file(path);
-  use_catalogue(dir.path);
+  use_catalogue(store, dir.path);
   // The damage is written over the one byte and undone afterwards, in place.
   int fd = open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   Printed p = capture([&] {
-    exercise_zone169();
+    exercise_zone169(store);
     const uint8_t damages[] = {0x00, 0xFF, 0x80};
     for (size_t at = 0; at < original.size(); ++at) {
       const uint8_t was = static_cast<uint8_t>(original[at]);
@@ -77,8 +77,8 @@ TEST_P(CorruptionTest, EveryDamagedByteIsReadSafely) {
         uint8_t now = with == 0x80 ? static_cast<uint8_t>(was ^ 0x80) : with;
         if (now == was) continue;
         ASSERT_EQ(pwrite(fd, &now, 1, static_cast<off_t>(at)), 1);
-        store_close();
-        exercise_zone169();
+        store_close(store);
+        exercise_zone169(store);
         if (HasFatalFailure()) {
           ADD_FAILURE() << "with byte " << at << " set to " << static_cast<int>(now);
           return;
@@ -89,7 +89,7 @@ TEST_P(CorruptionTest, EveryDamagedByteIsReadSafely) {
   });
   close(fd);
   expect_only_store_messages(p.err);
-  store_reset();
+  store_reset(store);
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordLengths, CorruptionTest, testing::Values(kRecordLength17, kRecordLength18));

@@ -17,12 +17,12 @@ namespace vorn {
 
 namespace {
 
-class PartialReadTest : public testing::Test {
+class PartialReadTest : public testing::Test, public TestEngine {
  protected:
-  void SetUp() override { use_catalogue(fixture_dir()); }
+  void SetUp() override { use_catalogue(store, fixture_dir()); }
   void TearDown() override {
-    settings.scan_scope = kScopeCatalogue;
-    store_reset();
+    store.run->settings.scan_scope = kScopeCatalogue;
+    store_reset(store);
   }
 };
 
@@ -49,7 +49,7 @@ TEST_F(PartialReadTest, PositioningByRaFindsWhatABisectionOfTheWholeChunkFinds) 
   Rng rng(3);
   for (int zone : {1, 5, 12, 41}) {
     std::vector<StarRecord> stars = zone_stars(GenConfig{}, zone);
-    ASSERT_EQ(vorn_zopen(zone), 0);
+    ASSERT_EQ(vorn_zopen(store, zone), 0);
     const bool long_records = store.record_length == kRecordLength18;
     for (int slot = 0; slot < kChunkSlots; ++slot) {
       std::vector<StarRecord> chunk = long_records ? stars : slot_stars(stars, slot);
@@ -66,8 +66,8 @@ TEST_F(PartialReadTest, PositioningByRaFindsWhatABisectionOfTheWholeChunkFinds) 
         const size_t want = first_at_or_above(chunk, ra);
         const int32_t ahead[] = {-1, ra + 20000, top, ra - 5};
         const int32_t hint = ahead[rng.below(4)];
-        store_read_ahead_to(hint);
-        const int32_t got = seek_ra(ra);
+        store_read_ahead_to(store, hint);
+        const int32_t got = seek_ra(store, ra);
         ASSERT_EQ(got, want < chunk.size() ? chunk[want].number : -1)
             << "zone " << zone << " slot " << slot << " ra " << ra << " read ahead to " << hint;
         if (long_records) break;
@@ -78,22 +78,22 @@ TEST_F(PartialReadTest, PositioningByRaFindsWhatABisectionOfTheWholeChunkFinds) 
 }
 
 TEST_F(PartialReadTest, AWalkFromAPositioningReadsEveryLaterRecordOfTheChunk) {
-  settings.scan_scope = kScopeChunk;
+  store.run->settings.scan_scope = kScopeChunk;
   for (int zone : {1, 41}) {
     std::vector<StarRecord> stars = zone_stars(GenConfig{}, zone);
-    ASSERT_EQ(vorn_zopen(zone), 0);
+    ASSERT_EQ(vorn_zopen(store, zone), 0);
     for (int slot : {0, 9, 40, 77}) {
       std::vector<StarRecord> chunk = zone == 1 ? stars : slot_stars(stars, slot);
       if (chunk.empty()) continue;
       for (size_t from : {size_t{0}, chunk.size() / 3, chunk.size() - 1}) {
-        store_read_ahead_to(chunk[from].ra + 1000);
-        ASSERT_EQ(seek_ra(chunk[from].ra), chunk[first_at_or_above(chunk, chunk[from].ra)].number);
+        store_read_ahead_to(store, chunk[from].ra + 1000);
+        ASSERT_EQ(seek_ra(store, chunk[from].ra), chunk[first_at_or_above(chunk, chunk[from].ra)].number);
         StarRecord rec{};
         for (size_t i = first_at_or_above(chunk, chunk[from].ra); i < chunk.size(); ++i) {
-          ASSERT_EQ(next_record(&rec), 1) << "zone " << zone << " slot " << slot << " star " << i;
+          ASSERT_EQ(next_record(store, &rec), 1) << "zone " << zone << " slot " << slot << " star " << i;
           ASSERT_TRUE(same_star(rec, chunk[i]));
         }
-        EXPECT_EQ(next_record(&rec), 0);
+        EXPECT_EQ(next_record(store, &rec), 0);
       }
     }
   }
@@ -105,18 +105,18 @@ TEST_F(PartialReadTest, RecordsCutFromTheFileAfterTheLoadAreReportedNotRead) {
   TempDir dir;
   const std::string path = dir.path + "/z041.bin";
   write_file(path, read_file(fixture_dir() + "/z041.bin"));
-  use_catalogue(dir.path);
+  use_catalogue(store, dir.path);
   std::string bytes = read_file(path);
   int slot = 0;
   while (chunk_position(bytes, slot + 1) - chunk_position(bytes, slot) < 64 * 1024) ++slot;
-  ASSERT_EQ(vorn_zopen(41), 0);
-  ASSERT_EQ(read_chunk(slot), 0);
+  ASSERT_EQ(vorn_zopen(store, 41), 0);
+  ASSERT_EQ(read_chunk(store, slot), 0);
   ASSERT_EQ(truncate(path.c_str(), chunk_position(bytes, slot) + 40000), 0);
-  settings.scan_scope = kScopeChunk;
+  store.run->settings.scan_scope = kScopeChunk;
   StarRecord rec{};
   int result = 1;
   Printed p = capture([&] {
-    while ((result = next_record(&rec)) == 1) {
+    while ((result = next_record(store, &rec)) == 1) {
     }
   });
   EXPECT_EQ(result, -1);
@@ -126,18 +126,18 @@ TEST_F(PartialReadTest, RecordsCutFromTheFileAfterTheLoadAreReportedNotRead) {
 }
 
 TEST_F(PartialReadTest, ReturningToAZoneTracesAsAFreshOpenAndReadsTheSameStars) {
-  ASSERT_EQ(store_init(), 0);
+  ASSERT_EQ(store_init(store), 0);
   const std::string root = fixture_dir();
-  settings.run_flags = kRunVerbose;
+  store.run->settings.run_flags = kRunVerbose;
   StarRecord rec{};
   Printed p = capture([&] {
     for (int n : {5, 12, 5}) {
-      ASSERT_EQ(vorn_zopen(n), 0);
-      ASSERT_EQ(read_chunk(30), 0);
-      ASSERT_EQ(next_record(&rec), 1);
+      ASSERT_EQ(vorn_zopen(store, n), 0);
+      ASSERT_EQ(read_chunk(store, 30), 0);
+      ASSERT_EQ(next_record(store, &rec), 1);
     }
   });
-  settings.run_flags = 0;
+  store.run->settings.run_flags = 0;
   EXPECT_EQ(p.out,
             "#...vorn_zopen(z005)\n#...vorn_fopen(" + root + "/z005.bin)\n#...read_chunk(30) in zone: 5\n"
             "#...vorn_zopen(z012)\n#...vorn_fopen(" + root + "/z012.bin)\n#...read_chunk(30) in zone: 12\n"
@@ -147,9 +147,9 @@ TEST_F(PartialReadTest, ReturningToAZoneTracesAsAFreshOpenAndReadsTheSameStars) 
 
 TEST_F(PartialReadTest, CloseReleasesEveryZoneFileItKeptOpen) {
   const int before = open_descriptors();
-  for (int n : kFixtureZones) ASSERT_EQ(vorn_zopen(n), 0) << n;
+  for (int n : kFixtureZones) ASSERT_EQ(vorn_zopen(store, n), 0) << n;
   EXPECT_GT(open_descriptors(), before);
-  store_close();
+  store_close(store);
   EXPECT_EQ(open_descriptors(), before);
 }
 
@@ -175,9 +175,9 @@ TEST_F(PartialReadTest, ZonesStillOpenWhenTheKeptFilesUseUpTheDescriptors) {
   }
   int failures = 0;
   for (int round = 0; round < 2; ++round) {
-    for (int n : kFixtureZones) failures += seek_number(zone_start[n - 1]) != 0;
+    for (int n : kFixtureZones) failures += seek_number(store, zone_start[n - 1]) != 0;
   }
-  store_close();
+  store_close(store);
   for (int fd : taken) close(fd);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
   EXPECT_EQ(failures, 0);

@@ -14,15 +14,15 @@ namespace vorn {
 
 namespace {
 
-class SeekTest : public testing::Test {
+class SeekTest : public testing::Test, public TestEngine {
  protected:
-  void SetUp() override { use_catalogue(fixture_dir()); }
-  void TearDown() override { store_reset(); }
+  void SetUp() override { use_catalogue(store, fixture_dir()); }
+  void TearDown() override { store_reset(store); }
 };
 
-StarRecord next_star() {
+StarRecord next_star(StoreState& store) {
   StarRecord rec{};
-  EXPECT_EQ(next_record(&rec), 1);
+  EXPECT_EQ(next_record(store, &rec), 1);
   return rec;
 }
 
@@ -65,8 +65,8 @@ TEST_F(SeekTest, FindsTheZoneBoundaryStars) {
     bool last_of_zone;
   } cases[] = {{1, 1, false}, {908, 1, true}, {909, 2, false}, {27425433, 169, true}};
   for (const Case& c : cases) {
-    ASSERT_EQ(seek_number(c.number), 0) << c.number;
-    StarRecord got = next_star();
+    ASSERT_EQ(seek_number(store, c.number), 0) << c.number;
+    StarRecord got = next_star(store);
     std::vector<StarRecord> zone = zone_stars(GenConfig{}, c.zone);
     const StarRecord& want = c.last_of_zone ? zone.back() : zone.front();
     EXPECT_TRUE(same_star(got, want));
@@ -85,7 +85,7 @@ TEST_F(SeekTest, RefusesNumbersOutsideTheCatalogue) {
   };
   for (const Case& c : cases) {
     int result = 0;
-    Printed p = capture([&] { result = seek_number(c.number); });
+    Printed p = capture([&] { result = seek_number(store, c.number); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(p.err, c.message);
   }
@@ -104,19 +104,19 @@ TEST_F(SeekTest, TheGuessAndOneStepFindTheCriticalStarsOfEveryChunk) {
       for (size_t q = 0; q < chunk.size() && q < static_cast<size_t>(2 * slot + 3); ++q) numbers.push_back(chunk[q].number);
       if (!chunk.empty()) numbers.push_back(chunk.back().number);
     }
-    ASSERT_EQ(store_init(), 0);  // its byte-order trace line is no part of this
-    settings.run_flags = kRunVerbose;
+    ASSERT_EQ(store_init(store), 0);  // its byte-order trace line is no part of this
+    store.run->settings.run_flags = kRunVerbose;
     Printed p = capture([&] {
       for (int32_t n : numbers) {
-        store_close();
+        store_close(store);
         out_printf("#--- %d\n", n);
-        ASSERT_EQ(seek_number(n), 0) << n;
+        ASSERT_EQ(seek_number(store, n), 0) << n;
         StarRecord rec{};
-        ASSERT_EQ(next_record(&rec), 1);
+        ASSERT_EQ(next_record(store, &rec), 1);
         ASSERT_EQ(rec.number, n);
       }
     });
-    settings.run_flags = 0;
+    store.run->settings.run_flags = 0;
     ASSERT_EQ(p.err, "");
     size_t at = 0;
     for (int32_t n : numbers) {
@@ -136,8 +136,8 @@ TEST_F(SeekTest, EveryStarOfThe17ByteFixtureZonesIsFound) {
     // A scattered order, so that most lookups leave the loaded chunk.
     size_t n = stars.size();
     for (size_t i = 0, at = 0; i < n; ++i, at = (at + 7919) % n) {
-      ASSERT_EQ(seek_number(stars[at].number), 0) << stars[at].number;
-      StarRecord got = next_star();
+      ASSERT_EQ(seek_number(store, stars[at].number), 0) << stars[at].number;
+      StarRecord got = next_star(store);
       ASSERT_TRUE(same_star(got, stars[at]));
     }
   }
@@ -146,21 +146,21 @@ TEST_F(SeekTest, EveryStarOfThe17ByteFixtureZonesIsFound) {
 TEST_F(SeekTest, AStarOfTheLoadedChunkCostsNoFileAccessAndNoTrace) {
   std::vector<StarRecord> chunk = slot_stars(zone_stars(GenConfig{}, 5), 20);
   ASSERT_GT(chunk.size(), 2u);
-  ASSERT_EQ(seek_number(chunk[0].number), 0);
-  settings.run_flags = kRunVerbose;
+  ASSERT_EQ(seek_number(store, chunk[0].number), 0);
+  store.run->settings.run_flags = kRunVerbose;
   int result = -1;
-  Printed p = capture([&] { result = seek_number(chunk[2].number); });
-  settings.run_flags = 0;
+  Printed p = capture([&] { result = seek_number(store, chunk[2].number); });
+  store.run->settings.run_flags = 0;
   EXPECT_EQ(result, 0);
   EXPECT_EQ(p.out, "");
-  EXPECT_EQ(next_star().number, chunk[2].number);
+  EXPECT_EQ(next_star(store).number, chunk[2].number);
 }
 
 TEST_F(SeekTest, An18ByteZoneIsServedByChunk0) {
-  ASSERT_EQ(seek_number(500), 0);
+  ASSERT_EQ(seek_number(store, 500), 0);
   EXPECT_EQ(store.chunk, 0);
   EXPECT_EQ(store.record_length, kRecordLength18);
-  EXPECT_EQ(next_star().number, 500);
+  EXPECT_EQ(next_star(store).number, 500);
 }
 
 // Guards the mend: a valid star that the guess cannot reach (the first stars
@@ -171,18 +171,18 @@ TEST_F(SeekTest, StarHiddenFromTheGuessBehindEmptySlotsIsStillFound) {
   cfg.empty_slots = {5, 6};
   cfg.auto_long = false;
   write_zones(cfg, {12}, dir.path);
-  use_catalogue(dir.path);
+  use_catalogue(store, dir.path);
   std::vector<StarRecord> stars = zone_stars(cfg, 12);
   ZoneLayout layout = layout_zone(stars, kRecordLength17);
   ASSERT_FALSE(lookup_finds_every_star(layout)) << "the fixture must defeat the guess";
   std::vector<StarRecord> chunk7 = slot_stars(stars, 7);
   for (size_t q = 0; q < 3; ++q) {
-    store_close();
+    store_close(store);
     int result = -1;
-    Printed p = capture([&] { result = seek_number(chunk7[q].number); });
+    Printed p = capture([&] { result = seek_number(store, chunk7[q].number); });
     ASSERT_EQ(result, 0) << p.err;
     EXPECT_EQ(p.err, "");
-    EXPECT_TRUE(same_star(next_star(), chunk7[q]));
+    EXPECT_TRUE(same_star(next_star(store), chunk7[q]));
   }
 }
 
@@ -197,11 +197,11 @@ TEST_F(SeekTest, AStarMissingFromItsZoneFileIsReportedWithTheChunkRange) {
   length -= kRecordLength17;
   for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(at + i)] = static_cast<char>(length >> (24 - 8 * i));
   write_file(path, bytes);
-  use_catalogue(dir.path);
+  use_catalogue(store, dir.path);
   std::vector<StarRecord> chunk77 = slot_stars(zone_stars(GenConfig{}, 5), 77);
   int32_t last = zone_start[5] - 1;
   int result = 0;
-  Printed p = capture([&] { result = seek_number(last); });
+  Printed p = capture([&] { result = seek_number(store, last); });
   EXPECT_EQ(result, -1);
   // The short chunk is reported once, as the zone's last chunk falling short
   // of the zone's last star, and then the star as missing from it.
@@ -239,16 +239,16 @@ TEST_F(SeekTest, FindsStarsBehindSideTablesLongerThanTheFirstRead) {
   bytes.insert(static_cast<size_t>(chunk + kChunkHeaderBytes + pm32_count * kPm32EntryBytes),
                static_cast<size_t>(grown), '\x7f');
   write_file(path, bytes);
-  use_catalogue(dir.path);
+  use_catalogue(store, dir.path);
 
   const std::vector<StarRecord> stars = zone_stars(GenConfig{}, 169);
   for (size_t i = stars.size(); i-- > 0;) {
-    store_close();
-    ASSERT_EQ(seek_number(stars[i].number), 0) << stars[i].number;
-    ASSERT_TRUE(same_star(next_star(), stars[i]));
+    store_close(store);
+    ASSERT_EQ(seek_number(store, stars[i].number), 0) << stars[i].number;
+    ASSERT_TRUE(same_star(next_star(store), stars[i]));
   }
-  ASSERT_EQ(seek_number(stars[0].number), 0);
-  for (const StarRecord& want : stars) ASSERT_TRUE(same_star(next_star(), want));
+  ASSERT_EQ(seek_number(store, stars[0].number), 0);
+  for (const StarRecord& want : stars) ASSERT_TRUE(same_star(next_star(store), want));
 }
 
 TEST_F(SeekTest, SeekRaPositionsOnTheFirstRecordAtOrAboveTheRa) {
@@ -271,27 +271,27 @@ TEST_F(SeekTest, SeekRaPositionsOnTheFirstRecordAtOrAboveTheRa) {
       {"one above the last record", chunk.back().ra + 1, -1},
       {"three records on one RA", chunk[tie].ra, chunk[tie].number},
   };
-  ASSERT_EQ(vorn_zopen(5), 0);
+  ASSERT_EQ(vorn_zopen(store, 5), 0);
   for (const Case& c : cases) {
-    EXPECT_EQ(seek_ra(c.ra), c.want) << c.what;
+    EXPECT_EQ(seek_ra(store, c.ra), c.want) << c.what;
     if (c.want > 0) {
-      EXPECT_EQ(next_star().number, c.want) << c.what;
+      EXPECT_EQ(next_star(store).number, c.want) << c.what;
     }
   }
-  ASSERT_EQ(vorn_zopen(12), 0);
-  EXPECT_EQ(seek_ra(kChunkWidth + 5), -1) << "slot 1 of zone 12 is empty";
+  ASSERT_EQ(vorn_zopen(store, 12), 0);
+  EXPECT_EQ(seek_ra(store, kChunkWidth + 5), -1) << "slot 1 of zone 12 is empty";
 }
 
 TEST_F(SeekTest, SeekRaInAn18ByteZoneLooksEveryRaUpInChunk0) {
   std::vector<StarRecord> stars = zone_stars(GenConfig{}, 1);
-  ASSERT_EQ(vorn_zopen(1), 0);
-  EXPECT_EQ(seek_ra(0), stars.front().number);
+  ASSERT_EQ(vorn_zopen(store, 1), 0);
+  EXPECT_EQ(seek_ra(store, 0), stars.front().number);
   // The first star at or above a middle RA (several stars may share it).
   size_t mid = stars.size() / 2;
   while (mid > 0 && stars[mid - 1].ra == stars[mid].ra) --mid;
-  EXPECT_EQ(seek_ra(stars[mid].ra), stars[mid].number);
-  EXPECT_EQ(seek_ra(stars.back().ra), stars.back().number);
-  EXPECT_EQ(seek_ra(kLastRa), stars.back().ra == kLastRa ? stars.back().number : -1);
+  EXPECT_EQ(seek_ra(store, stars[mid].ra), stars[mid].number);
+  EXPECT_EQ(seek_ra(store, stars.back().ra), stars.back().number);
+  EXPECT_EQ(seek_ra(store, kLastRa), stars.back().ra == kLastRa ? stars.back().number : -1);
   EXPECT_EQ(store.chunk, 0);
 }
 
@@ -301,8 +301,8 @@ TEST_F(SeekTest, SeekZoneRaOpensTheZoneOfTheSpd) {
     int zone;   // 0: outside the catalogue, nothing opened
   } cases[] = {{0, 1}, {1799999, 1}, {1800000, 2}, {169 * kZoneHeight - 1, 169}, {169 * kZoneHeight, 0}};
   for (const Case& c : cases) {
-    store_close();
-    int32_t got = seek_zone_ra(0, c.spd);
+    store_close(store);
+    int32_t got = seek_zone_ra(store, 0, c.spd);
     if (c.zone == 0) {
       EXPECT_EQ(got, 0) << c.spd;
       EXPECT_EQ(store.zone, -1) << c.spd;
@@ -311,7 +311,7 @@ TEST_F(SeekTest, SeekZoneRaOpensTheZoneOfTheSpd) {
       EXPECT_EQ(store.zone, c.zone) << c.spd;
     }
   }
-  Printed p = capture([] { EXPECT_EQ(seek_zone_ra(0, 3 * kZoneHeight), -1); });
+  Printed p = capture([&] { EXPECT_EQ(seek_zone_ra(store, 0, 3 * kZoneHeight), -1); });
   EXPECT_NE(p.err.find("z004.bin: No such file or directory"), std::string::npos) << p.err;
 }
 

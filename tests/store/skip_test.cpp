@@ -23,20 +23,20 @@ struct WalkEnd {
 };
 
 // Positions on star n, reads it, then walks to the end of the scope: record
-// by record, or through skip_records_above(n) and whatever the walk still
+// by record, or through skip_records_above(store, n) and whatever the walk still
 // yields after it.
-WalkEnd walk_from(int32_t n, bool skip) {
+WalkEnd walk_from(StoreState& store, int32_t n, bool skip) {
   WalkEnd end;
   end.printed = capture([&] {
     StarRecord rec{};
-    if (seek_number(n) != 0 || next_record(&rec) != 1) {
+    if (seek_number(store, n) != 0 || next_record(store, &rec) != 1) {
       end.failed = true;
       return;
     }
     end.count = 1;
-    if (skip) end.count += skip_records_above(n, &end.failed);
+    if (skip) end.count += skip_records_above(store, n, &end.failed);
     int r = 0;
-    while (!end.failed && (r = next_record(&rec)) == 1) ++end.count;
+    while (!end.failed && (r = next_record(store, &rec)) == 1) ++end.count;
     if (r < 0) end.failed = true;
   });
   end.zone = store.zone;
@@ -58,17 +58,17 @@ void expect_same_end(const WalkEnd& skipped, const WalkEnd& walked, const std::s
 // Runs the same targets twice in two fresh stores, one walking record by
 // record, the other skipping; the second round of each meets the chunks and
 // zones the first one has summarised.
-void compare_walks(const std::string& dir, const std::vector<int32_t>& numbers, int scope, bool verbose) {
+void compare_walks(StoreState& store, const std::string& dir, const std::vector<int32_t>& numbers, int scope, bool verbose) {
   std::vector<WalkEnd> walked, skipped;
   for (bool skip : {false, true}) {
-    use_catalogue(dir);
-    ASSERT_EQ(store_init(), 0);
-    settings.scan_scope = scope;
-    settings.run_flags = verbose ? kRunVerbose : 0;
+    use_catalogue(store, dir);
+    ASSERT_EQ(store_init(store), 0);
+    store.run->settings.scan_scope = scope;
+    store.run->settings.run_flags = verbose ? kRunVerbose : 0;
     for (int round = 0; round < 2; ++round) {
-      for (int32_t n : numbers) (skip ? skipped : walked).push_back(walk_from(n, skip));
+      for (int32_t n : numbers) (skip ? skipped : walked).push_back(walk_from(store, n, skip));
     }
-    settings.run_flags = 0;
+    store.run->settings.run_flags = 0;
   }
   ASSERT_EQ(skipped.size(), walked.size());
   for (size_t i = 0; i < walked.size(); ++i) {
@@ -79,12 +79,12 @@ void compare_walks(const std::string& dir, const std::vector<int32_t>& numbers, 
   }
 }
 
-class SkipTest : public testing::Test {
+class SkipTest : public testing::Test, public TestEngine {
  protected:
   void TearDown() override {
-    settings.scan_scope = kScopeCatalogue;
-    settings.run_flags = 0;
-    store_reset();
+    store.run->settings.scan_scope = kScopeCatalogue;
+    store.run->settings.run_flags = 0;
+    store_reset(store);
   }
 };
 
@@ -104,14 +104,14 @@ TEST_F(SkipTest, EndsWhereTheRecordByRecordWalkEndsInEveryScope) {
   const std::vector<int32_t> numbers = {zone_start[159], zone_start[159] + 1234, zone_start[163] + 5,
                                         zone_start[168] - 1, zone_start[168], zone_start[169] - 1};
   for (int scope : {kScopeCatalogue, kScopeZone, kScopeChunk}) {
-    for (bool verbose : {false, true}) compare_walks(last_zones(), numbers, scope, verbose);
+    for (bool verbose : {false, true}) compare_walks(store, last_zones(), numbers, scope, verbose);
   }
 }
 
 TEST_F(SkipTest, FailsWhereTheWalkFailsOnAMissingZone) {
   // The fixture lacks zones 3 and 42: a walk from zone 2 or 41 fails there.
   const std::vector<int32_t> numbers = {zone_start[1] + 7, zone_start[40] + 5000, zone_start[41] - 1};
-  for (bool verbose : {false, true}) compare_walks(fixture_dir(), numbers, kScopeCatalogue, verbose);
+  for (bool verbose : {false, true}) compare_walks(store, fixture_dir(), numbers, kScopeCatalogue, verbose);
 }
 
 class SkipDamagedTest : public SkipTest {
@@ -144,10 +144,10 @@ TEST_F(SkipDamagedTest, CountsARecordTheWalkRefusesWithoutReadingIt) {
   const int32_t damaged = zone_start[40] + static_cast<int32_t>(stars_.size()) / 2;
   const std::vector<int32_t> numbers = {zone_start[40] + 3, damaged - 2};
   write_zone();
-  use_catalogue(dir_.path);
-  settings.scan_scope = kScopeZone;
+  use_catalogue(store, dir_.path);
+  store.run->settings.scan_scope = kScopeZone;
   std::vector<WalkEnd> intact;
-  for (int32_t n : numbers) intact.push_back(walk_from(n, false));
+  for (int32_t n : numbers) intact.push_back(walk_from(store, n, false));
   const std::string original = bytes_;
 
   struct Damage {
@@ -165,15 +165,15 @@ TEST_F(SkipDamagedTest, CountsARecordTheWalkRefusesWithoutReadingIt) {
     bytes_ = original;
     d.apply(at(record_at(damaged)));
     write_zone();
-    use_catalogue(dir_.path);
-    settings.scan_scope = kScopeZone;
+    use_catalogue(store, dir_.path);
+    store.run->settings.scan_scope = kScopeZone;
     for (size_t i = 0; i < numbers.size(); ++i) {
-      const WalkEnd skipped = walk_from(numbers[i], true);
+      const WalkEnd skipped = walk_from(store, numbers[i], true);
       EXPECT_EQ(skipped.count, intact[i].count) << d.name << ", star " << numbers[i];
       EXPECT_FALSE(skipped.failed) << d.name << ", star " << numbers[i];
       EXPECT_EQ(skipped.printed.err, "") << d.name << ", star " << numbers[i];
     }
-    const WalkEnd wanted = walk_from(damaged, true);
+    const WalkEnd wanted = walk_from(store, damaged, true);
     EXPECT_TRUE(wanted.failed) << d.name;
     EXPECT_NE(wanted.printed.err.find("****Bad chunk"), std::string::npos) << d.name << ": " << wanted.printed.err;
   }
@@ -187,16 +187,16 @@ TEST_F(SkipDamagedTest, LeavesAChunkWhoseNumbersStartAtOrBelowTheRangeToTheWalk)
   const int32_t chunk = chunk_position(bytes_, slot);
   for (int i = 0; i < 4; ++i) *at(chunk + kFirstNumberAt + i) = static_cast<uint8_t>(first >> (24 - 8 * i));
   write_zone();
-  compare_walks(dir_.path, {first}, kScopeZone, true);
-  use_catalogue(dir_.path);
-  settings.scan_scope = kScopeZone;
+  compare_walks(store, dir_.path, {first}, kScopeZone, true);
+  use_catalogue(store, dir_.path);
+  store.run->settings.scan_scope = kScopeZone;
   StarRecord rec{};
-  ASSERT_EQ(seek_number(first), 0);
-  ASSERT_EQ(next_record(&rec), 1);
+  ASSERT_EQ(seek_number(store, first), 0);
+  ASSERT_EQ(next_record(store, &rec), 1);
   bool failed = false;
-  skip_records_above(first, &failed);
+  skip_records_above(store, first, &failed);
   ASSERT_FALSE(failed);
-  ASSERT_EQ(next_record(&rec), 1);
+  ASSERT_EQ(next_record(store, &rec), 1);
   EXPECT_EQ(rec.number, first) << "the damaged chunk's first record comes from the walk";
 }
 

@@ -36,10 +36,10 @@ const std::string& fixture_dir() {
   return dir.path;
 }
 
-void use_catalogue(const std::string& dir) {
-  store_reset();
-  settings.run_flags = 0;
-  settings.scan_scope = kScopeCatalogue;
+void use_catalogue(StoreState& store, const std::string& dir) {
+  store_reset(store);
+  store.run->settings.run_flags = 0;
+  store.run->settings.scan_scope = kScopeCatalogue;
   setenv("VORNroot", dir.c_str(), 1);
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/record.h"
 #include "store/store.h"
+#include "support/test_engine.h"
 #include "support/test_support.h"
 #include "tools/mkcat/generator.h"
 
@@ -24,9 +25,9 @@ extern const std::vector<int> kFixtureZones;
 // The folder of the shared fixture catalogue, written on first use.
 const std::string& fixture_dir();
 
-// Forgets any open zone and the root, clears the run settings the store
-// reads, and points VORNroot at `dir`.
-void use_catalogue(const std::string& dir);
+// Forgets any open zone and the root of `store`, clears the run settings the
+// store reads, and points VORNroot at `dir`.
+void use_catalogue(StoreState& store, const std::string& dir);
 
 // Writes `zones` with `cfg` into `dir`, failing the test when that fails.
 void write_zones(GenConfig cfg, const std::vector<int>& zones, const std::string& dir);

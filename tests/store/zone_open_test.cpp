@@ -13,13 +13,13 @@ namespace {
 
 const char kMagicMessageTail[] = "magic should start by\n\"#VORN1-17#12-1234(80chunks)#1998#750: Z\"\n";
 
-class ZoneOpenTest : public testing::Test {
+class ZoneOpenTest : public testing::Test, public TestEngine {
  protected:
   void SetUp() override {
-    use_catalogue(dir_.path);
+    use_catalogue(store, dir_.path);
     original_ = read_file(fixture_dir() + "/z005.bin");
   }
-  void TearDown() override { store_reset(); }
+  void TearDown() override { store_reset(store); }
 
   // Zone 5 of the fixture with `bytes` written over it from position `at`.
   void write_zone5(const std::string& bytes, size_t at = 0, size_t keep = std::string::npos) {
@@ -43,32 +43,32 @@ TEST_F(ZoneOpenTest, RootAndPathBufferComeFromVORNroot) {
       {"/data/cat", "/data/cat/z007.bin", 128},
   };
   for (const Case& c : cases) {
-    store_reset();
+    store_reset(store);
     if (c.root == nullptr) {
       unsetenv("VORNroot");
     } else {
       setenv("VORNroot", c.root, 1);
     }
-    Printed p = capture([] { EXPECT_EQ(vorn_zopen(7), -1); });
+    Printed p = capture([&] { EXPECT_EQ(vorn_zopen(store, 7), -1); });
     EXPECT_STREQ(store.path, c.path7);
     EXPECT_EQ(store.path_capacity, c.capacity);
     EXPECT_EQ(p.err, std::string("****") + c.path7 + ": No such file or directory\n");
   }
   std::string long_root(200, 'r');
   long_root[0] = '/';
-  store_reset();
+  store_reset(store);
   setenv("VORNroot", long_root.c_str(), 1);
-  ASSERT_EQ(store_init(), 0);
+  ASSERT_EQ(store_init(store), 0);
   EXPECT_EQ(store.path_capacity, 220u);
   setenv("VORNroot", "/elsewhere", 1);
-  ASSERT_EQ(store_init(), 0);
+  ASSERT_EQ(store_init(store), 0);
   EXPECT_EQ(std::string(store.root), long_root) << "the root is read once";
 }
 
 TEST_F(ZoneOpenTest, VerboseInitialisationReportsTheSwapType) {
-  store_reset();
-  settings.run_flags = kRunVerbose;
-  Printed p = capture([] { EXPECT_EQ(store_init(), 0); });
+  store_reset(store);
+  store.run->settings.run_flags = kRunVerbose;
+  Printed p = capture([&] { EXPECT_EQ(store_init(store), 0); });
   const uint16_t probe = 1;
   bool little = *reinterpret_cast<const uint8_t*>(&probe) == 1;
   EXPECT_EQ(p.err, little ? "#...swapping type=2\n" : "");
@@ -77,11 +77,11 @@ TEST_F(ZoneOpenTest, VerboseInitialisationReportsTheSwapType) {
 
 TEST_F(ZoneOpenTest, OpeningTheOpenZoneAgainReadsNothing) {
   write_zone5("");
-  ASSERT_EQ(store_init(), 0);
-  settings.run_flags = kRunVerbose;
-  Printed p = capture([] {
-    EXPECT_EQ(vorn_zopen(5), 0);
-    EXPECT_EQ(vorn_zopen(5), 0);
+  ASSERT_EQ(store_init(store), 0);
+  store.run->settings.run_flags = kRunVerbose;
+  Printed p = capture([&] {
+    EXPECT_EQ(vorn_zopen(store, 5), 0);
+    EXPECT_EQ(vorn_zopen(store, 5), 0);
   });
   EXPECT_EQ(p.out, "#...vorn_zopen(z005)\n#...vorn_fopen(" + path5() + ")\n#...vorn_zopen(z005)\n");
   EXPECT_EQ(store.zone, 5);
@@ -111,7 +111,7 @@ TEST_F(ZoneOpenTest, RefusesFilesThatAreNoZoneFiles) {
   for (const Case& c : cases) {
     write_zone5(c.bytes, c.at, c.keep);
     int result = 0;
-    Printed p = capture([&] { result = vorn_zopen(5); });
+    Printed p = capture([&] { result = vorn_zopen(store, 5); });
     EXPECT_EQ(result, -1) << c.what;
     EXPECT_EQ(p.err, "****File " + path5() + ": " + c.message) << c.what;
     EXPECT_EQ(store.zone, -1) << c.what;
@@ -123,7 +123,7 @@ TEST_F(ZoneOpenTest, RefusesFilesThatAreNoZoneFiles) {
 // text for a read that failed, which reads "Success".
 TEST_F(ZoneOpenTest, EmptyZoneFileIsNotReportedAsSuccess) {
   write_file(path5(), "");
-  Printed p = capture([] { EXPECT_EQ(vorn_zopen(5), -1); });
+  Printed p = capture([&] { EXPECT_EQ(vorn_zopen(store, 5), -1); });
   EXPECT_EQ(p.err, "****File " + path5() + ": got 0/400 bytes, " + kMagicMessageTail);
 }
 
@@ -137,8 +137,8 @@ TEST_F(ZoneOpenTest, ReadsTheRecordLengthAndZoneNumberAsDecimals) {
   };
   for (const Case& c : cases) {
     write_zone5(c.bytes, c.at);
-    store_close();
-    ASSERT_EQ(vorn_zopen(5), 0) << c.bytes;
+    store_close(store);
+    ASSERT_EQ(vorn_zopen(store, 5), 0) << c.bytes;
     EXPECT_EQ(store.zone, 5) << c.bytes;
     EXPECT_EQ(store.record_length, c.record_length) << c.bytes;
   }
@@ -148,7 +148,7 @@ TEST_F(ZoneOpenTest, ReadsTheRecordLengthAndZoneNumberAsDecimals) {
 // made the whole-catalogue walk go back to an earlier zone for ever.
 TEST_F(ZoneOpenTest, ZoneFileHoldingAnotherZoneIsRefused) {
   write_zone5("6\r", 39);
-  Printed p = capture([] { EXPECT_EQ(vorn_zopen(5), -1); });
+  Printed p = capture([&] { EXPECT_EQ(vorn_zopen(store, 5), -1); });
   EXPECT_EQ(p.err, "****File " + path5() + ": zone 6 in its header, should be 5\n");
   EXPECT_EQ(store.zone, -1);
 }
@@ -156,15 +156,15 @@ TEST_F(ZoneOpenTest, ZoneFileHoldingAnotherZoneIsRefused) {
 // Guards the mend: with no zone open the open zone's number is -1, and a
 // request for zone -1 was taken as a request for the open zone.
 TEST_F(ZoneOpenTest, ZoneMinusOneWithNoZoneOpenIsNotTakenAsOpen) {
-  Printed p = capture([] { EXPECT_EQ(vorn_zopen(-1), -1); });
+  Printed p = capture([&] { EXPECT_EQ(vorn_zopen(store, -1), -1); });
   EXPECT_EQ(p.err, "****" + dir_.path + "/z-01.bin: No such file or directory\n");
 }
 
 TEST_F(ZoneOpenTest, AFailedOpenClosesThePreviousZone) {
   write_zone5("");
-  ASSERT_EQ(vorn_zopen(5), 0);
-  ASSERT_EQ(read_chunk(3), 0);
-  Printed p = capture([] { EXPECT_EQ(vorn_zopen(6), -1); });
+  ASSERT_EQ(vorn_zopen(store, 5), 0);
+  ASSERT_EQ(read_chunk(store, 3), 0);
+  Printed p = capture([&] { EXPECT_EQ(vorn_zopen(store, 6), -1); });
   EXPECT_EQ(store.zone, -1);
   EXPECT_EQ(store.chunk, -1);
   EXPECT_EQ(store.records_length, 0);
@@ -172,10 +172,10 @@ TEST_F(ZoneOpenTest, AFailedOpenClosesThePreviousZone) {
 
 TEST_F(ZoneOpenTest, CloseClearsTheZoneAndChunkButKeepsTheBuffers) {
   write_zone5("");
-  ASSERT_EQ(vorn_zopen(5), 0);
-  ASSERT_EQ(read_chunk(3), 0);
+  ASSERT_EQ(vorn_zopen(store, 5), 0);
+  ASSERT_EQ(read_chunk(store, 3), 0);
   const uint8_t* buffer = store.buffer;
-  store_close();
+  store_close(store);
   EXPECT_EQ(store.zone, -1);
   EXPECT_EQ(store.chunk, -1);
   EXPECT_EQ(store.fd, -1);

@@ -17,6 +17,7 @@
 #include "core/settings.h"
 #include "store/store.h"
 #include "store/zone_format.h"
+#include "support/test_engine.h"
 #include "support/test_support.h"
 #include "tools/mkcat/check.h"
 #include "tools/mkcat/generator.h"
@@ -102,7 +103,7 @@ constexpr int kPmRaCodeBits[] = {92, 13};
 // A sound catalogue of three zones: zone 1 in 18-byte records, zone 12 in
 // 17-byte records with its first three chunk slots empty, zone 13 with its
 // last three empty.
-class CatalogueCheck : public testing::Test {
+class CatalogueCheck : public testing::Test, public TestEngine {
  protected:
   static void SetUpTestSuite() {
     sound_ = new TempDir;
@@ -243,6 +244,8 @@ TEST_F(CatalogueCheck, CountsEveryZoneItCannotReadAndNamesThemInTheSummary) {
 // have stars the guess misses (those the store then finds by the chunks'
 // first numbers), and such zones are still sound.
 TEST(CatalogueCheckLookup, FindsTheZonesWhoseStarsTheGuessMissesLikeTheGenerator) {
+  TestEngine t;
+  StoreState& store = t.store;
   TempDir dir;
   GenConfig cfg;
   cfg.auto_long = false;   // every zone in 17-byte records, the sparse ones too
@@ -254,18 +257,18 @@ TEST(CatalogueCheckLookup, FindsTheZonesWhoseStarsTheGuessMissesLikeTheGenerator
   ASSERT_EQ(write_catalogue(gapped, dir.path), 0);
 
   ASSERT_EQ(setenv("VORNroot", dir.path.c_str(), 1), 0);
-  store_reset();
+  store_reset(store);
   int misses = 0;
   for (int zone : {1, 2, 5, 12, 40, 160, 168, 169}) {
     SCOPED_TRACE(zone);
     const GenConfig& c = zone == 40 ? gapped : cfg;
     bool generator_finds = lookup_finds_every_star(layout_zone(zone_stars(c, zone), kRecordLength17));
-    ZoneCheck check = check_zone(zone);
+    ZoneCheck check = check_zone(store, zone);
     EXPECT_TRUE(zone_sound(check));
     EXPECT_EQ(check.guess_misses, !generator_finds);
     misses += check.guess_misses ? 1 : 0;
   }
-  store_reset();
+  store_reset(store);
   EXPECT_GE(misses, 3) << "the sparse zones and the gapped one have stars the guess misses";
 
   RunResult r = run_check(dir.path, "169");
@@ -297,13 +300,13 @@ struct QuietStderr {
 
 // What a sound verdict promises: the walk yields every star of the zone in
 // order, inside its band, and seek_number finds each one.
-void expect_every_star_readable(int zone) {
-  store_close();
-  ASSERT_EQ(vorn_zopen(zone), 0);
-  int previous_scope = set_scan_scope(kScopeZone);
+void expect_every_star_readable(StoreState& store, int zone) {
+  store_close(store);
+  ASSERT_EQ(vorn_zopen(store, zone), 0);
+  int previous_scope = set_scan_scope(store, kScopeZone);
   StarRecord rec{};
   int32_t n = zone_start[zone - 1];
-  while (next_record(&rec) == 1) {
+  while (next_record(store, &rec) == 1) {
     ASSERT_EQ(rec.number, n);
     ASSERT_TRUE(rec.ra >= 0 && rec.ra <= kLastRa) << n;
     ASSERT_TRUE(rec.spd >= (zone - 1) * kZoneHeight && rec.spd < zone * kZoneHeight) << n;
@@ -314,19 +317,21 @@ void expect_every_star_readable(int zone) {
   // 17-byte zone (an 18-byte zone has its one chunk).
   bool guessed = store.record_length == kRecordLength17;
   for (int32_t star = zone_start[zone - 1]; star < zone_start[zone]; ++star) {
-    if (guessed) store_rewind_zone();
-    ASSERT_EQ(seek_number(star), 0) << star;
-    ASSERT_EQ(next_record(&rec), 1) << star;
+    if (guessed) store_rewind_zone(store);
+    ASSERT_EQ(seek_number(store, star), 0) << star;
+    ASSERT_EQ(next_record(store, &rec), 1) << star;
     ASSERT_EQ(rec.number, star);
   }
-  set_scan_scope(previous_scope);
-  store_close();
+  set_scan_scope(store, previous_scope);
+  store_close(store);
 }
 
 // Random bit flips anywhere in a zone file, 17-byte and 18-byte: the check
 // never fails on its own account, and whenever it finds the file sound the
 // store reads and finds every star of it.
 TEST(CatalogueCheckDamage, ASoundVerdictMeansEveryStarCanBeReadAndFound) {
+  TestEngine t;
+  StoreState& store = t.store;
   TempDir sound;
   TempDir dir;
   GenConfig cfg;
@@ -335,7 +340,7 @@ TEST(CatalogueCheckDamage, ASoundVerdictMeansEveryStarCanBeReadAndFound) {
   cfg.zones = {1, 169};
   ASSERT_EQ(write_catalogue(cfg, sound.path), 0);
   ASSERT_EQ(setenv("VORNroot", dir.path.c_str(), 1), 0);
-  store_reset();
+  store_reset(store);
   std::mt19937 random(20240611);
   int sound_verdicts = 0;
   for (int round = 0; round < 600; ++round) {
@@ -347,15 +352,15 @@ TEST(CatalogueCheckDamage, ASoundVerdictMeansEveryStarCanBeReadAndFound) {
     ZoneCheck check;
     {
       QuietStderr quiet;
-      check = check_zone(zone);
+      check = check_zone(store, zone);
     }
     if (!zone_sound(check)) continue;
     ++sound_verdicts;
     SCOPED_TRACE("zone " + std::to_string(zone) + ", byte " + std::to_string(at));
-    expect_every_star_readable(zone);
+    expect_every_star_readable(store, zone);
     if (HasFatalFailure()) break;
   }
-  store_reset();
+  store_reset(store);
   EXPECT_GT(sound_verdicts, 100) << "most flips land in record fields the format does not constrain";
 }
 

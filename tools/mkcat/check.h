@@ -37,7 +37,10 @@ enum class Verdict : uint8_t {
   kFaulty,
 };
 
+struct StoreState;
+
 struct ZoneCheck {
+  StoreState* store = nullptr;  // the store that reads the zone
   int zone = 0;
   int record_length = 0;   // 17 or 18; 0 when the header could not be read
   int chunks = 0;          // chunk slots that hold bytes
@@ -58,7 +61,7 @@ bool zone_sound(const ZoneCheck& c);
 // "****" message on standard error for each fault found (the first few of
 // each aspect; the store's own messages for files it cannot read). Leaves the
 // zone closed.
-ZoneCheck check_zone(int zone);
+ZoneCheck check_zone(StoreState& store, int zone);
 
 struct CheckConfig {
   std::vector<int> zones;   // the zones to check; empty: all 169

@@ -35,6 +35,7 @@ bool count_fault(ZoneCheck& c, CheckAspect aspect) {
 }
 
 void report_fault(ZoneCheck& c, CheckAspect aspect, const char* format, ...) {
+  StoreState& store = *c.store;
   if (!count_fault(c, aspect)) return;
   char detail[256];
   va_list ap;

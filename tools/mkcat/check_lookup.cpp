@@ -36,7 +36,7 @@ struct SlotNumbers {
 
 // Whether the guess and its one-step correction, without the bisection,
 // leave star n in its own chunk of the open 17-byte zone.
-bool guess_finds(int32_t n, int zone, const SlotNumbers& s) {
+bool guess_finds(const StoreState& store, int32_t n, int zone, const SlotNumbers& s) {
   int k = guess_number_slot(store.header.chunk_offsets, int64_t{n} - zone_start[zone - 1]);
   if (k < 0 || !s.filled[k]) return false;
   if (n > s.last[k]) {
@@ -48,8 +48,9 @@ bool guess_finds(int32_t n, int zone, const SlotNumbers& s) {
 
 // A real seek from a state with no chunk loaded, as a fresh query starts.
 void confirm_seek(ZoneCheck& c, int32_t n, int slot) {
-  store_rewind_zone();
-  if (seek_number(n) != 0) {
+  StoreState& store = *c.store;
+  store_rewind_zone(store);
+  if (seek_number(store, n) != 0) {
     report_fault(c, kAspectLookup, "star %d of chunk %d is not found", n, slot);
     return;
   }
@@ -63,6 +64,7 @@ void confirm_seek(ZoneCheck& c, int32_t n, int slot) {
 }  // namespace
 
 void check_lookup(ZoneCheck& c, const std::vector<ChunkSpan>& spans) {
+  StoreState& store = *c.store;
   SlotNumbers s;
   for (const ChunkSpan& span : spans) {
     s.filled[span.slot] = true;
@@ -75,7 +77,7 @@ void check_lookup(ZoneCheck& c, const std::vector<ChunkSpan>& spans) {
     if (span.count == 0) continue;
     int32_t ends[] = {span.first, span.first + span.count - 1};
     for (int32_t n : ends) {
-      if (guessed && !guess_finds(n, c.zone, s)) c.guess_misses = true;
+      if (guessed && !guess_finds(store, n, c.zone, s)) c.guess_misses = true;
       confirm_seek(c, n, span.slot);
     }
   }

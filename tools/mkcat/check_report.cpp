@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/console.h"
+#include "core/run_state.h"
 #include "store/store.h"
 #include "tools/mkcat/check_internal.h"
 #include "tools/mkcat/manifest.h"
@@ -76,7 +78,7 @@ void report_hidden(const ZoneCheck& c) {
   for (int a = 0; a < kAspectCount; ++a) {
     if (c.hidden[a] == 0) continue;
     progress_clear();
-    err_printf("****%s: %s: %lld more faults like these\n", store.path, aspect_name(static_cast<CheckAspect>(a)),
+    err_printf("****%s: %s: %lld more faults like these\n", c.store->path, aspect_name(static_cast<CheckAspect>(a)),
                static_cast<long long>(c.hidden[a]));
   }
 }
@@ -102,10 +104,17 @@ void progress_clear() {
 
 int check_catalogue(const CheckConfig& cfg, const std::string& dir) {
   if (!readable_directory(dir)) return -1;
-  // The store reads its root once, at initialisation.
-  store_reset();
-  if (setenv("VORNroot", dir.c_str(), 1) != 0 || store_init() != 0) {
+  // A store of the check's own, rooted at `dir`; the run state holds the
+  // settings it reads (no trace lines) and any fault it meets.
+  RunState run;
+  reset_run_state(run);
+  std::unique_ptr<StoreState> owned = std::make_unique<StoreState>();
+  StoreState& store = *owned;
+  store.run = &run;
+  store.configured_root = dir.c_str();
+  if (store_init(store) != 0) {
     err_printf("****vorn-mkcat: can't use %s as the catalogue root\n", dir.c_str());
+    store_reset(store);
     return -1;
   }
   std::vector<int> zones = cfg.zones;
@@ -124,7 +133,7 @@ int check_catalogue(const CheckConfig& cfg, const std::string& dir) {
   std::string unsound;   // " z012 z013"
 
   for (int z : zones) {
-    ZoneCheck c = check_zone(z);
+    ZoneCheck c = check_zone(store, z);
     report_hidden(c);
     progress_clear();
     print_zone_line(c);
@@ -156,6 +165,7 @@ int check_catalogue(const CheckConfig& cfg, const std::string& dir) {
                bad, unsound.c_str() + 1);
   }
   out_flush();
+  store_reset(store);
   // Damage inside the records passes every structural check; only the
   // manifest's digests can see it.
   const int differ = verify_manifest(dir, zones);

@@ -17,6 +17,7 @@ constexpr int kLastIndexEntry = kIndexEntries - 1;
 
 // Index faults leave nothing safe to walk: the chunks are not read.
 bool check_index(ZoneCheck& c) {
+  StoreState& store = *c.store;
   const int32_t* index = store.header.chunk_offsets;
   if (index[0] != kFirstChunkAt) {
     report_fault(c, kAspectIndex, "entry 0 is %d; the first chunk follows the %d-byte header, at %d", index[0],
@@ -53,6 +54,7 @@ bool check_index(ZoneCheck& c) {
 
 // The records of the loaded chunk: RA order, positions, escape codes.
 void check_records(ZoneCheck& c, int slot) {
+  StoreState& store = *c.store;
   const int r = store.record_length;
   const KeyReader key = r == kRecordLength18 ? read_be32 : read_be24;
   uint32_t previous = 0;
@@ -72,7 +74,7 @@ void check_records(ZoneCheck& c, int slot) {
     }
     store.cursor = at;
     // An escape code beyond its table is reported in the store's own words.
-    if (!decode_at_cursor(&rec) && count_fault(c, kAspectEscapes)) report_bad_escape();
+    if (!decode_at_cursor(store, &rec) && count_fault(c, kAspectEscapes)) report_bad_escape(store);
     int32_t spd_offset = rec.spd - store.spd_base;
     if (spd_offset >= kZoneHeight) {
       report_fault(c, kAspectPositions, "chunk %d, record %d: SPD offset %d beyond the zone's band, below %d", slot,
@@ -90,6 +92,7 @@ void settle(ZoneCheck& c, CheckAspect aspect, bool all_read) {
 
 // Walks every chunk that holds bytes; returns whether all of them loaded.
 bool walk_chunks(ZoneCheck& c, std::vector<ChunkSpan>& spans) {
+  StoreState& store = *c.store;
   const int32_t* index = store.header.chunk_offsets;
   const bool long_records = store.record_length == kRecordLength18;
   const int slots = long_records ? 1 : kChunkSlots;
@@ -100,7 +103,7 @@ bool walk_chunks(ZoneCheck& c, std::vector<ChunkSpan>& spans) {
     ++c.chunks;
     // A chunk is checked whole: the store reads only the head of a chunk at
     // load, the records are asked for here.
-    if (read_chunk(slot) != 0 || store_hold_records(0, store.records_length) != 0) {
+    if (read_chunk(store, slot) != 0 || store_hold_records(store, 0, store.records_length) != 0) {
       note_store_fault(c, kAspectChunks);
       all_loaded = false;
       continue;
@@ -127,12 +130,13 @@ bool walk_chunks(ZoneCheck& c, std::vector<ChunkSpan>& spans) {
 
 }  // namespace
 
-ZoneCheck check_zone(int zone) {
+ZoneCheck check_zone(StoreState& store, int zone) {
   ZoneCheck c;
+  c.store = &store;
   c.zone = zone;
   // A fresh open, so that the header is read from the file again.
-  store_close();
-  if (vorn_zopen(zone) != 0) {
+  store_close(store);
+  if (vorn_zopen(store, zone) != 0) {
     note_store_fault(c, kAspectHeader);
     return c;
   }
@@ -145,7 +149,7 @@ ZoneCheck check_zone(int zone) {
       check_lookup(c, spans);
     }
   }
-  store_close();
+  store_close(store);
   return c;
 }
 
