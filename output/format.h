@@ -15,7 +15,7 @@ enum PositionStyle { kStyleDegrees = 0, kStyleSexa = 0x01, kStyleMas = 0x10 };
 // Room that every record line fits in, whatever its values.
 constexpr int kRecordLineMax = 256;
 
-// The header line for these flags, in the formatter's own area (overwritten
+// The header line for these flags, in the calling thread's own area (overwritten
 // by the next call).
 const char* edit_header(int flags);
 // The record line of rec, in the formatter's own area (overwritten by the next call).

@@ -24,7 +24,8 @@ int position_columns_width(int flags) {
 }  // namespace
 
 const char* edit_header(int flags) {
-  static char line[kHeaderMax];
+  // One per thread: the workers of a multi-core run form headers at once.
+  static thread_local char line[kHeaderMax];
   char* p = line;
   char* const end = line + sizeof line;
   if (flags & kEditNumber) {
