@@ -68,9 +68,12 @@ void out_error_end() {
 }
 
 void out_write(const char* data, size_t n) {
-  if (out_buffer.used + n > kOutBufferSize) {
+  // A long run of bytes (an answer a worker of --jobs held) goes out in a
+  // write of its own: copying it through the buffer would only cost time.
+  constexpr size_t kDirectWrite = kOutBufferSize / 4;
+  if (n >= kDirectWrite || out_buffer.used + n > kOutBufferSize) {
     out_flush();
-    if (n > kOutBufferSize) {
+    if (n >= kDirectWrite) {
       if (out_buffer.error == 0 && !write_all(1, data, n)) out_buffer.error = errno != 0 ? errno : EIO;
       return;
     }

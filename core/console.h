@@ -63,14 +63,19 @@ void console_message(MessageChannel channel, const char* text, size_t length);
 // safe points. The one process-wide piece of state the engine reads: a
 // signal stops every engine of the process at its next safe point.
 extern volatile sig_atomic_t pending_signal;
+// The flag read and written as an atomic (lock-free, so the handler may
+// write it): engines in other threads (the workers of --jobs, the service's)
+// read what the handler wrote in the main thread.
+inline int noted_signal() { return __atomic_load_n(&pending_signal, __ATOMIC_RELAXED); }
+inline void note_pending_signal(int signo) { __atomic_store_n(&pending_signal, signo, __ATOMIC_RELAXED); }
 // The orderly end after a signal: output written out, the message when
 // standard error is a terminal (not for a closed pipe), exit status signo.
 [[noreturn]] void stop_on_signal(int signo);
 // True when a signal asks the run to stop (the walks return at once).
-inline bool signal_pending() { return pending_signal != 0; }
+inline bool signal_pending() { return noted_signal() != 0; }
 // For the front end's own safe points: ends the process when a signal came.
 inline void check_signal() {
-  if (pending_signal != 0) stop_on_signal(pending_signal);
+  if (noted_signal() != 0) stop_on_signal(noted_signal());
 }
 
 }  // namespace vorn

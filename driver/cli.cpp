@@ -54,6 +54,7 @@ constexpr OptionSpec kOptions[] = {
     {'-', "--version", ValueForm::kNone, show_version},
     {'-', "--epoch", ValueForm::kNext, set_epoch},
     {'-', "--frame", ValueForm::kNext, set_frame},
+    {'-', "--jobs", ValueForm::kNext, set_jobs},
 };
 
 constexpr int kMaxBareArguments = 2;
@@ -133,6 +134,7 @@ int read_command_line(int argc, char** argv, RunState& run, CommandLine& cl) {
   cl.root_given = false;
   cl.frame_given = false;
   cl.frame = 0;
+  cl.jobs = 0;
   ArgCursor args{argc, argv, 1};
   while (args.next < args.argc) {
     const char* arg = args.argv[args.next++];

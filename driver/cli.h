@@ -10,6 +10,8 @@
 namespace vorn {
 
 constexpr int kLineSize = 16384;  // 16383 characters and a terminating NUL
+// The most workers --jobs takes.
+constexpr int kMaxJobs = 256;
 
 struct CommandLine {
   char line[kLineSize];        // one input line
@@ -22,12 +24,15 @@ struct CommandLine {
   bool root_given;             // -R was seen
   bool frame_given;            // --frame was seen: centres are read in `frame`
   uint8_t frame;               // a SkyFrame (astrometry/astrometry.h)
+  int jobs;                    // --jobs: the workers; 0 for one per processor
 };
 
 // The three standard texts.
 extern const char kUsageText[];
 extern const char kOptionSummary[];
 extern const char kColumnText[];
+// The long options, after the two texts above in --help.
+extern const char kLongOptionText[];
 
 // read_command_line's result when the run goes on to the queries.
 constexpr int kRunGoesOn = -1;

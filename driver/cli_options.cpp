@@ -92,7 +92,7 @@ int show_usage(const char*, const char*, ArgCursor&, RunState&, CommandLine&) {
 }
 
 int show_help(const char*, const char*, ArgCursor&, RunState&, CommandLine&) {
-  out_printf("%s%s", kUsageText, kOptionSummary);
+  out_printf("%s%s%s", kUsageText, kOptionSummary, kLongOptionText);
   return kExitHelp;
 }
 
@@ -288,6 +288,18 @@ int set_frame(const char*, const char* value, ArgCursor&, RunState&, CommandLine
   }
   cl.frame_given = true;
   cl.frame = static_cast<uint8_t>(frame);
+  return kRunGoesOn;
+}
+
+int set_jobs(const char*, const char* value, ArgCursor&, RunState&, CommandLine& cl) {
+  int n = 0;
+  const char* p = value;
+  for (; is_digit(*p) && n <= kMaxJobs; ++p) n = 10 * n + (*p - '0');
+  if (p == value || *p != '\0' || n < 1 || n > kMaxJobs) {
+    err_printf("****Bad value for --jobs: '%s' (a whole number from 1 to %d)\n%s", value, kMaxJobs, kUsageText);
+    return kExitOptionError;
+  }
+  cl.jobs = n;
   return kRunGoesOn;
 }
 

@@ -44,6 +44,8 @@ int set_whole_sky(const char* option, const char* value, ArgCursor& args, RunSta
 int set_zone_mode(const char* option, const char* value, ArgCursor& args, RunState& run, CommandLine& cl);
 int set_epoch(const char* option, const char* value, ArgCursor& args, RunState& run, CommandLine& cl);
 int set_frame(const char* option, const char* value, ArgCursor& args, RunState& run, CommandLine& cl);
+// --jobs N: a whole number from 1 to kMaxJobs, digits only.
+int set_jobs(const char* option, const char* value, ArgCursor& args, RunState& run, CommandLine& cl);
 
 // A bare number after the target: the search radius in arcminutes.
 int set_bare_radius(RunState& run, const char* arg);

@@ -26,7 +26,7 @@ void wait_for_input(int fd) {
   sigset_t all, previous;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &previous);
-  if (pending_signal == 0) {
+  if (noted_signal() == 0) {
     pollfd p = {fd, POLLIN, 0};
     ppoll(&p, 1, nullptr, &previous);
   }

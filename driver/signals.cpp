@@ -11,7 +11,7 @@ namespace {
 // Only async-signal-safe work happens here: the number is stored, and the
 // walks and the input reader end the run at their next look at it. Without
 // SA_RESTART a read blocked on the input returns, so that look comes soon.
-extern "C" void note_signal(int signo) { pending_signal = signo; }
+extern "C" void note_signal(int signo) { note_pending_signal(signo); }
 
 }  // namespace
 

@@ -27,6 +27,13 @@ const char kOptionSummary[] =
     "      a=Alpha   c=Ncats    d=Delta     e=Epoch    i=VORN1    m=mag   o=Nobs\n"
     "      p=pmotion r=distance s=sigmaPos  x=proj.E   y=proj.N   z=Zone\n";
 
+const char kLongOptionText[] =
+    "====Long options:\n"
+    " --help: this text;  --version: the program's version\n"
+    " --epoch T: answer every target at Julian epoch T (J2016.0 or 2016.0)\n"
+    " --frame F: read centres in frame F: icrs, fk5, fk4, galactic or ecliptic\n"
+    " --jobs N: answer on N threads (default: one per processor; 1: one thread)\n";
+
 #define VORN_RULER "=============================================================================\n"
 
 // The documentation address is the project's own.

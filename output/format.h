@@ -17,7 +17,7 @@ constexpr int kRecordLineMax = 256;
 
 // Room that every column header line fits in, its terminating NUL included.
 constexpr int kHeaderLineMax = 160;
-// The header line for these flags, in the formatter's own area (overwritten
+// The header line for these flags, in the calling thread's own area (overwritten
 // by the next call).
 const char* edit_header(int flags);
 // Writes the header line for these flags into line (room for kHeaderLineMax

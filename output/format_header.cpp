@@ -51,7 +51,8 @@ int format_header(char* line, int flags) {
 }
 
 const char* edit_header(int flags) {
-  static char line[kHeaderLineMax];
+  // One per thread: the workers of a multi-core run form headers at once.
+  static thread_local char line[kHeaderLineMax];
   format_header(line, flags);
   return line;
 }

@@ -3,7 +3,9 @@
 // process console (standard output through its buffer, standard error).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/console.h"
 #include "core/sink.h"
@@ -22,6 +24,16 @@ struct TextWriter {
   double icrs_ra = 0.0;
   double icrs_dec = 0.0;
 };
+
+// The lines of a target_begin event as the writer prints them (the
+// identification line, the notes of --epoch and --frame, the header),
+// appended to `to`. Front ends that hold an answer before printing it (the
+// multi-core command line) form the same bytes with it.
+void append_begin_lines(std::string& to, const TextWriter& writer, TargetKind kind, const char* text);
+// The summary line of a target_end event, written into `dst` (room for
+// kSummaryLineMax bytes); returns its length.
+constexpr size_t kSummaryLineMax = 128;
+size_t format_summary_line(char* dst, const TargetSummary& summary);
 
 // The sink that writes for `writer`, which must outlive its use. Every event
 // returns -1 once standard output has failed (out_failed), which ends the

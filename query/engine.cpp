@@ -130,6 +130,25 @@ const RunSettings& engine_settings(const Engine& engine) {
   return engine.run_state.settings;
 }
 
+void engine_copy_settings(Engine& to, const Engine& from) {
+  if (&to == &from) return;
+  RunState& run = to.run_state;
+  run = from.run_state;
+  // The sort keys and active rows point into the table they belong to.
+  const FieldEntry* from_table = from.run_state.field_table;
+  auto rebase = [&](FieldEntry* p) { return p == nullptr ? nullptr : run.field_table + (p - from_table); };
+  for (FieldEntry*& key : run.sort_keys) key = rebase(key);
+  for (FieldEntry*& row : run.active_rows) row = rebase(row);
+  run.fault = Status::kOk;
+}
+
+bool engine_sorts(const Engine& engine) { return engine.run_state.sort_keys[0] != nullptr; }
+
+bool engine_row_active(const Engine& engine, char letter) {
+  const FieldEntry* row = find_field(const_cast<RunState&>(engine.run_state), letter);
+  return row != nullptr && row->active != 0;
+}
+
 Status run_target(Engine& engine, const Target& target, const Sink& sink, TargetSummary* summary) {
   const MessageRoute outer_route =
       set_message_route({sink.message != nullptr ? sink.message : drop_message, sink.user});

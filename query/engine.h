@@ -100,6 +100,16 @@ void engine_set_number_stop(Engine& engine, bool on);
 int engine_set_epoch(Engine& engine, bool on, double julian_year);
 // The settings as they stand (core/settings.h), for reading only.
 const RunSettings& engine_settings(const Engine& engine);
+// Gives `to` every setting of `from`: the run settings, the field limits
+// and the sort keys (the roots and the stores stay as they are). A second
+// context then answers every target as `from` would; a multi-core front end
+// sets up its workers so.
+void engine_copy_settings(Engine& to, const Engine& from);
+// True when the answers are sorted (sort keys set).
+bool engine_sorts(const Engine& engine);
+// True when the row `letter` (as engine_set_limits names it) limits the
+// answers; false for a letter that names no row.
+bool engine_row_active(const Engine& engine, char letter);
 
 // --- targets --------------------------------------------------------------------
 

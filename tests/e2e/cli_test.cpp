@@ -19,6 +19,7 @@ RunResult vorn(const std::vector<std::string>& args) {
 
 TEST(CommandLineE2E, HelpTextsGoToTheirStreamsWithTheirStatus) {
   const std::string usage_and_summary = std::string(kUsageText) + kOptionSummary;
+  const std::string help = usage_and_summary + kLongOptionText;
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -26,8 +27,8 @@ TEST(CommandLineE2E, HelpTextsGoToTheirStreamsWithTheirStatus) {
   } cases[] = {
       {{}, 1, "", usage_and_summary},
       {{"-h"}, 0, "", usage_and_summary},
-      {{"--help"}, 0, usage_and_summary, ""},
-      {{"-m", "5", "--help"}, 0, usage_and_summary, ""},
+      {{"--help"}, 0, help, ""},
+      {{"-m", "5", "--help"}, 0, help, ""},
       {{"--version"}, 0, "vorn " VORN_VERSION "\n", ""},
       {{"-hx", "-m"}, 0, "", usage_and_summary},
       {{"-HELP"}, 0, kColumnText, ""},
