@@ -15,9 +15,15 @@ enum PositionStyle { kStyleDegrees = 0, kStyleSexa = 0x01, kStyleMas = 0x10 };
 // Room that every record line fits in, whatever its values.
 constexpr int kRecordLineMax = 256;
 
+// Room that every column header line fits in, its terminating NUL included.
+constexpr int kHeaderLineMax = 160;
 // The header line for these flags, in the calling thread's own area (overwritten
 // by the next call).
 const char* edit_header(int flags);
+// Writes the header line for these flags into line (room for kHeaderLineMax
+// bytes, NUL-terminated) and returns its length. The one source of the header
+// texts: vorn-table recognises a listing's layout by them.
+int format_header(char* line, int flags);
 // The record line of rec, in the formatter's own area (overwritten by the next call).
 const char* edit_record(const StarRecord& rec, int flags);
 // Writes the record line of rec into dst (room for kRecordLineMax bytes, no

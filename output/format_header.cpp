@@ -12,7 +12,6 @@ namespace vorn {
 namespace {
 
 constexpr int kPositionLabelWidth = 14;
-constexpr int kHeaderMax = 160;
 
 // Width of the RA column plus the SPD column for the position style.
 int position_columns_width(int flags) {
@@ -23,11 +22,9 @@ int position_columns_width(int flags) {
 
 }  // namespace
 
-const char* edit_header(int flags) {
-  // One per thread: the workers of a multi-core run form headers at once.
-  static thread_local char line[kHeaderMax];
+int format_header(char* line, int flags) {
   char* p = line;
-  char* const end = line + sizeof line;
+  char* const end = line + kHeaderLineMax;
   if (flags & kEditNumber) {
     p += snprintf(p, static_cast<size_t>(end - p), "#%-8s", "1VORN");
   } else {
@@ -46,10 +43,17 @@ const char* edit_header(int flags) {
   memcpy(p, kMiddle, sizeof kMiddle - 1);
   p += sizeof kMiddle - 1;
   if (flags & kEditXY) {
-    snprintf(p, static_cast<size_t>(end - p), " ;%9s %9s", "x(\")", "y(\")");
+    p += snprintf(p, static_cast<size_t>(end - p), " ;%9s %9s", "x(\")", "y(\")");
   } else {
-    snprintf(p, static_cast<size_t>(end - p), " ;%9s", "r(\")");
+    p += snprintf(p, static_cast<size_t>(end - p), " ;%9s", "r(\")");
   }
+  return static_cast<int>(p - line);
+}
+
+const char* edit_header(int flags) {
+  // One per thread: the workers of a multi-core run form headers at once.
+  static thread_local char line[kHeaderLineMax];
+  format_header(line, flags);
   return line;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
+#include "output/format.h"
 #include "tools/table/fixed.h"
 #include "tools/table/listing.h"
 #include "tools/table/listing_reader.h"
@@ -93,6 +95,25 @@ TEST(Listing, HeaderTextsAreThoseVornPrints) {
     for (int j = i + 1; j < kLayoutCount; ++j) {
       EXPECT_NE(header_text(layout_at(i)), header_text(layout_at(j)));
     }
+  }
+}
+
+// Every combination of the five edit flag bits that shape a listing gives
+// a header that the reader takes for the layout of its record lines:
+// the number column, the position style (mas before sexagesimal), x/y.
+TEST(Listing, ReadsEveryHeaderVornPrintsAsItsLayout) {
+  for (int flags = 0; flags < 32; ++flags) {
+    SCOPED_TRACE(flags);
+    ListingLayout expected;
+    expected.number = (flags & kEditNumber) != 0;
+    expected.style = (flags & kEditMas) ? PosStyle::mas : (flags & kEditSexa) ? PosStyle::sexagesimal
+                                                                            : PosStyle::degrees;
+    expected.xy = (flags & kEditXY) != 0;
+    ListingLayout found;
+    TargetInfo target;
+    ASSERT_EQ(classify_line(edit_header(flags), &found, &target), LineKind::header) << edit_header(flags);
+    EXPECT_TRUE(found == expected);
+    EXPECT_EQ(layout_edit_flags(found), flags & ~kEditEpoch & ~((flags & kEditMas) ? kEditSexa : 0));
   }
 }
 

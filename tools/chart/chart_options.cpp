@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tools/table/listing.h"
-#include "tools/table/tool_options.h"
+#include "tools/common/options.h"
 
 namespace vorn {
 
@@ -24,7 +24,7 @@ constexpr char kSynopsis[] = "vorn-chart [options] < listing > chart.svg";
 
 enum OptionRow { kOptRadius, kOptBox, kOptLabels, kOptTarget, kOptSize, kOptionRows };
 
-constexpr OptionSpec kOptions[kOptionRows] = {
+constexpr tools::OptionSpec kOptions[kOptionRows] = {
     {"--radius", "-r", "[min,]radius",
      "search radius in arcmin (default 7.5); suffix s or d: arcsec, degrees"},
     {"--box", "-b", "width[,height]", "search box in arcmin; suffix s or d as for --radius"},
@@ -122,14 +122,15 @@ int read_whole(const char* option, const char* value, long low, long high, long*
 }  // namespace
 
 int read_chart_options(int argc, char** argv, ChartOptions* o) {
-  ArgCursor cursor{argc, argv, 1};
+  const tools::OptionTable table{listing_tool_name, kSynopsis, kOptions, kOptionRows};
+  tools::ArgCursor cursor{argc, argv};
   while (true) {
     const char* value = nullptr;
-    int row = next_option(cursor, kOptions, kOptionRows, kSynopsis, &value);
+    int row = tools::next_option(cursor, table, &value);
     int status = -1;
     long whole = 0;
     switch (row) {
-      case kOptionsEnd:
+      case tools::kOptionsEnd:
         return -1;
       case kOptRadius:
         status = read_radius(value, o);
@@ -147,9 +148,9 @@ int read_chart_options(int argc, char** argv, ChartOptions* o) {
         status = read_whole("--size", value, kMinSize, kMaxSize, &whole);
         if (status < 0) o->size = static_cast<int>(whole);
         break;
-      case kOptionsHelp:
+      case tools::kOptionsHelp:
         return 0;
-      case kOptionsHelpUnwritten:
+      case tools::kOptionsHelpUnwritten:
         return kStatusOutput;
       default:
         return kStatusUsage;

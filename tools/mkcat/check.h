@@ -1,5 +1,5 @@
-// The catalogue check (vorn-mkcat --check DIR): reads every zone file of a
-// catalogue through the store's own code and tells, zone by zone, whether
+// The catalogue check (vorn-mkcat --check DIR): has the store verify every
+// zone file of a catalogue (store/verify.h) and tells, zone by zone, whether
 // the file is sound, so that a copied catalogue can be trusted before it is
 // queried. It works on any catalogue, not only on generated ones.
 #pragma once
@@ -8,40 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "store/verify.h"
+
 namespace vorn {
 
-// What is checked in each zone, in the order the checks run; a check runs
-// only when those it builds on found nothing wrong.
-enum CheckAspect {
-  kAspectHeader,     // the file opens; magic, record length, zone number
-  kAspectIndex,      // the chunk index: first chunk after the header, entries
-                     // never decreasing, slots 78 and 79 empty, the data ending
-                     // where the file ends, one chunk in an 18-byte zone
-  kAspectChunks,     // every chunk loads (its header fits its bytes) and
-                     // carries its own slot as chunk_number
-  kAspectNumbers,    // star numbers run on without gaps from the zone's first
-                     // number, and the zone holds exactly its share
-  kAspectRaOrder,    // records sorted by RA inside each chunk
-  kAspectPositions,  // RA at most 1295999999, SPD inside the zone's band
-  kAspectEscapes,    // every escape code names an entry of its chunk's table
-  kAspectLookup,     // seek_number finds every star of the zone
-  kAspectCount
-};
-
 // The name of an aspect in the report and in fault messages ("ra-order").
-const char* aspect_name(CheckAspect aspect);
-
-enum class Verdict : uint8_t {
-  kUnchecked,  // not checked: a check it builds on found a fault
-  kSound,
-  kFaulty,
-};
+const char* aspect_name(VerifyAspect aspect);
 
 struct StoreState;
 
+// What the check of one zone found: the store's verification of the zone,
+// and the faults of each aspect that were counted and those left unprinted.
 struct ZoneCheck {
-  StoreState* store = nullptr;  // the store that reads the zone
   int zone = 0;
+  const char* path = nullptr;  // the zone file
   int record_length = 0;   // 17 or 18; 0 when the header could not be read
   int chunks = 0;          // chunk slots that hold bytes
   int64_t stars = 0;       // records found in the chunks that loaded

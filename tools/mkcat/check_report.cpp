@@ -40,7 +40,7 @@ void draw_bar(int64_t done, int64_t total, int zone) {
   bar_shown = true;
 }
 
-const char* verdict_text(const ZoneCheck& c, CheckAspect a) {
+const char* verdict_text(const ZoneCheck& c, VerifyAspect a) {
   switch (c.verdict[a]) {
     case Verdict::kSound:
       return a == kAspectLookup && c.guess_misses ? "ok*" : "ok";
@@ -54,7 +54,7 @@ const char* verdict_text(const ZoneCheck& c, CheckAspect a) {
 
 void print_heading() {
   out_printf("zone  rec chunks    stars ");
-  for (int a = 0; a < kAspectCount; ++a) out_printf(" %s", aspect_name(static_cast<CheckAspect>(a)));
+  for (int a = 0; a < kAspectCount; ++a) out_printf(" %s", aspect_name(static_cast<VerifyAspect>(a)));
   out_printf("\n");
 }
 
@@ -66,7 +66,7 @@ void print_zone_line(const ZoneCheck& c) {
     out_printf("z%03d   %2d %6d %8lld ", c.zone, c.record_length, c.chunks, static_cast<long long>(c.stars));
   }
   for (int a = 0; a < kAspectCount; ++a) {
-    CheckAspect aspect = static_cast<CheckAspect>(a);
+    VerifyAspect aspect = static_cast<VerifyAspect>(a);
     int width = a + 1 < kAspectCount ? static_cast<int>(strlen(aspect_name(aspect))) : 0;
     out_printf(" %-*s", width, verdict_text(c, aspect));
   }
@@ -78,7 +78,7 @@ void report_hidden(const ZoneCheck& c) {
   for (int a = 0; a < kAspectCount; ++a) {
     if (c.hidden[a] == 0) continue;
     progress_clear();
-    err_printf("****%s: %s: %lld more faults like these\n", c.store->path, aspect_name(static_cast<CheckAspect>(a)),
+    err_printf("****%s: %s: %lld more faults like these\n", c.path, aspect_name(static_cast<VerifyAspect>(a)),
                static_cast<long long>(c.hidden[a]));
   }
 }

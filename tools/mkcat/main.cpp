@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tools/common/options.h"
 #include "tools/mkcat/check.h"
 #include "tools/mkcat/generator.h"
 #include "tools/mkcat/manifest.h"
@@ -44,98 +45,100 @@ const char kUsage[] =
     "A catalogue written here gets its manifest.txt; --write-manifest writes one\n"
     "for the zone files in DIR, for a catalogue copied from elsewhere.\n";
 
-constexpr char kCheckOption[] = "--check";
-constexpr char kManifestOption[] = "--write-manifest";
 constexpr int kStatusUnsound = 2;
 
-// The text --help or --version asked for, on standard output; a write error
-// is a failure, so that a script does not take the text as given.
-int print_text(const char* text) {
-  if (fputs(text, stdout) >= 0 && fflush(stdout) == 0 && !ferror(stdout)) return 0;
-  fprintf(stderr, "****vorn-mkcat: cannot write the output: %s\n", strerror(errno));
-  return 1;
-}
+enum OptionRow { kOptZones, kOptLong, kOptSeed, kOptQuiet, kOptCheck, kOptManifest, kOptionRows };
+
+// The usage text above words the options as a whole; the rows' help is for
+// the reader of this table.
+constexpr tools::OptionSpec kOptions[kOptionRows] = {
+    {nullptr, "-z", "ZONES", "the zones to write or check"},
+    {nullptr, "-L", "ZONES|auto", "the zones written with 18-byte records"},
+    {nullptr, "-s", "SEED", "seed of the pseudo-random values"},
+    {nullptr, "-q", nullptr, "no progress bar"},
+    {"--check", nullptr, nullptr, "check the catalogue in DIR"},
+    {"--write-manifest", nullptr, nullptr, "write the manifest of the zone files in DIR"},
+};
+
+constexpr tools::OptionTable kTable{"vorn-mkcat", nullptr, kOptions, kOptionRows, tools::OptionStyle::kLetters,
+                                    kUsage};
+
+constexpr int kStatusUsage = 1;
 
 int usage_error(const char* what, const char* value) {
-  fprintf(stderr, "****vorn-mkcat: %s: %s\n%s", what, value, kUsage);
-  return 1;
+  tools::option_error(kTable, what, value);
+  return kStatusUsage;
+}
+
+int usage_error(const char* what) {
+  fprintf(stderr, "****vorn-mkcat: %s\n", what);
+  tools::print_usage(stderr, kTable);
+  return kStatusUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --check may stand anywhere among the options; the letter options are
-  // read by getopt from what is left. After "--" it is a directory's name.
-  std::vector<char*> args;
+  // Options may stand anywhere among the directories; after "--" every
+  // argument is a directory's name.
+  tools::ArgCursor cursor{argc, argv};
+  std::vector<const char*> dirs;
+  GenConfig cfg;
   bool check = false;
   bool manifest = false;
-  bool options_ended = false;
-  for (int i = 0; i < argc; ++i) {
-    const bool option = i > 0 && !options_ended;
-    if (option && strcmp(argv[i], "--help") == 0) return print_text(kUsage);
-    if (option && strcmp(argv[i], "--version") == 0) return print_text("vorn-mkcat " VORN_VERSION "\n");
-    if (option && strcmp(argv[i], kCheckOption) == 0) {
-      check = true;
-    } else if (option && strcmp(argv[i], kManifestOption) == 0) {
-      manifest = true;
-    } else {
-      options_ended = options_ended || (i > 0 && strcmp(argv[i], "--") == 0);
-      args.push_back(argv[i]);
-    }
-  }
-  args.push_back(nullptr);
-  argc = static_cast<int>(args.size()) - 1;
-  argv = args.data();
-
-  GenConfig cfg;
   bool quiet = false;
   bool generator_option = false;
-  int opt;
-  while ((opt = getopt(argc, argv, "z:L:s:qh")) != -1) {
-    if (opt == 'L' || opt == 's') generator_option = true;
-    switch (opt) {
-      case 'z':
-        if (!parse_zone_list(optarg, cfg.zones) || cfg.zones.empty()) return usage_error("bad zone list", optarg);
+  while (true) {
+    const char* value = nullptr;
+    const int row = tools::next_option(cursor, kTable, &value);
+    if (row == tools::kOptionsEnd) break;
+    if (row == kOptLong || row == kOptSeed) generator_option = true;
+    switch (row) {
+      case tools::kOptionsOperand:
+        dirs.push_back(value);
         break;
-      case 'L':
-        cfg.auto_long = strcmp(optarg, "auto") == 0;
-        if (!cfg.auto_long && !parse_zone_list(optarg, cfg.long_zones)) return usage_error("bad zone list", optarg);
+      case kOptZones:
+        if (!parse_zone_list(value, cfg.zones) || cfg.zones.empty()) return usage_error("bad zone list", value);
         break;
-      case 's': {
+      case kOptLong:
+        cfg.auto_long = strcmp(value, "auto") == 0;
+        if (!cfg.auto_long && !parse_zone_list(value, cfg.long_zones)) return usage_error("bad zone list", value);
+        break;
+      case kOptSeed: {
         char* end = nullptr;
         errno = 0;
-        cfg.seed = strtoull(optarg, &end, 10);
-        if (end == optarg || *end != '\0' || errno != 0 || optarg[0] == '-') return usage_error("bad seed", optarg);
+        cfg.seed = strtoull(value, &end, 10);
+        if (end == value || *end != '\0' || errno != 0 || value[0] == '-') return usage_error("bad seed", value);
         break;
       }
-      case 'q':
+      case kOptQuiet:
         quiet = true;
         break;
-      case 'h':
-        return print_text(kUsage);
+      case kOptCheck:
+        check = true;
+        break;
+      case kOptManifest:
+        manifest = true;
+        break;
+      case tools::kOptionsHelp:
+        return 0;
       default:
-        fputs(kUsage, stderr);
-        return 1;
+        return kStatusUsage;
     }
   }
   if (manifest && (check || generator_option || !cfg.zones.empty())) {
-    fprintf(stderr, "****vorn-mkcat: --write-manifest takes a directory alone\n%s", kUsage);
-    return 1;
+    return usage_error("--write-manifest takes a directory alone");
   }
-  if (check && generator_option) {
-    fprintf(stderr, "****vorn-mkcat: -L and -s have no meaning with --check\n%s", kUsage);
-    return 1;
+  if (check && generator_option) return usage_error("-L and -s have no meaning with --check");
+  if (dirs.size() != 1) {
+    return usage_error(check || manifest ? "give one catalogue directory" : "give one output directory");
   }
-  if (optind != argc - 1) {
-    fprintf(stderr, "****vorn-mkcat: give one %s directory\n%s", check || manifest ? "catalogue" : "output", kUsage);
-    return 1;
-  }
-  if (manifest) return write_manifest(argv[optind], {}) == 0 ? 0 : 1;
+  if (manifest) return write_manifest(dirs[0], {}) == 0 ? 0 : 1;
   bool progress = !quiet && isatty(1) && isatty(2);
   if (check) {
-    int unsound = check_catalogue(CheckConfig{cfg.zones, progress}, argv[optind]);
+    int unsound = check_catalogue(CheckConfig{cfg.zones, progress}, dirs[0]);
     return unsound < 0 ? 1 : unsound > 0 ? kStatusUnsound : 0;
   }
   cfg.progress = progress;
-  return write_catalogue(cfg, argv[optind]) == 0 ? 0 : 1;
+  return write_catalogue(cfg, dirs[0]) == 0 ? 0 : 1;
 }

@@ -32,7 +32,10 @@ bool operator==(const ListingLayout& a, const ListingLayout& b);
 constexpr int kLayoutCount = 12;
 ListingLayout layout_at(int index);
 
-// The exact header line (without "#" stripped, without line end) of a layout.
+// The edit flags (core/settings.h) of vorn's output in this layout.
+int layout_edit_flags(const ListingLayout& layout);
+// The exact header line (without "#" stripped, without line end) of a layout,
+// as vorn's formatter writes it.
 std::string header_text(const ListingLayout& layout);
 
 // Width of the RA column and of the declination (or SPD) column.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "output/format.h"
 #include "tools/table/listing.h"
 
 namespace vorn {
@@ -83,19 +84,21 @@ int position_width(PosStyle style) {
 
 int degree_decimals(PosStyle style) { return style == PosStyle::degrees ? 7 : 9; }
 
+// The edit flags under which vorn prints the layout's records.
+int layout_edit_flags(const ListingLayout& layout) {
+  int flags = layout.number ? kEditNumber : 0;
+  if (layout.style == PosStyle::mas) flags |= kEditMas;
+  if (layout.style == PosStyle::sexagesimal) flags |= kEditSexa;
+  if (layout.xy) flags |= kEditXY;
+  return flags;
+}
+
+// vorn's own header writer, so that a listing's header is recognised by
+// exactly the text vorn prints over it.
 std::string header_text(const ListingLayout& layout) {
-  constexpr int kLabelWidth = 14;
-  // The position label spans the RA and declination columns; without the
-  // number column the lone "#" stands over the first character of the RA.
-  int width = 2 * position_width(layout.style) - (layout.number ? 0 : 1);
-  int before = (width - kLabelWidth) / 2;
-  std::string h = layout.number ? "#1VORN   " : "#";
-  h.append(static_cast<size_t>(before), ' ');
-  h += layout.style == PosStyle::mas ? "RAmas(ICRS)SPD" : "RA  (ICRS) Dec";
-  h.append(static_cast<size_t>(width - before - kLabelWidth), ' ');
-  h += " +/- +/- VOmag No  Epoch    pmRA(mas/yr)pmDE  +/-  +/- Nc";
-  h += layout.xy ? " ;     x(\")      y(\")" : " ;     r(\")";
-  return h;
+  char line[kHeaderLineMax];
+  const int length = format_header(line, layout_edit_flags(layout));
+  return std::string(line, static_cast<size_t>(length));
 }
 
 const char* target_kind_name(TargetKind kind) {

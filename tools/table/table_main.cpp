@@ -11,7 +11,7 @@
 #include "tools/table/listing.h"
 #include "tools/table/listing_reader.h"
 #include "tools/table/table_writer.h"
-#include "tools/table/tool_options.h"
+#include "tools/common/options.h"
 
 using namespace vorn;
 
@@ -25,7 +25,7 @@ constexpr char kSynopsis[] = "vorn-table [options] < listing > table";
 
 enum OptionRow { kOptFormat, kOptComments, kOptOriginal, kOptAddFrame, kOptionRows };
 
-constexpr OptionSpec kOptions[kOptionRows] = {
+constexpr tools::OptionSpec kOptions[kOptionRows] = {
     {"--format", "-f", "csv|tsv|votable", "output format (default csv)"},
     {"--comments", "-c", nullptr, "keep comment and summary lines as metadata"},
     {"--original", "-o", nullptr,
@@ -50,12 +50,13 @@ int add_frame(TableWriter& w, const char* value) {
 
 // Returns -1 to go on, else the exit status.
 int read_options(int argc, char** argv, TableWriter& w) {
-  ArgCursor cursor{argc, argv, 1};
+  const tools::OptionTable table{listing_tool_name, kSynopsis, kOptions, kOptionRows};
+  tools::ArgCursor cursor{argc, argv};
   while (true) {
     const char* value = nullptr;
-    int row = next_option(cursor, kOptions, kOptionRows, kSynopsis, &value);
+    int row = tools::next_option(cursor, table, &value);
     switch (row) {
-      case kOptionsEnd:
+      case tools::kOptionsEnd:
         return -1;
       case kOptFormat:
         if (std::strcmp(value, "csv") == 0) {
@@ -79,9 +80,9 @@ int read_options(int argc, char** argv, TableWriter& w) {
       case kOptAddFrame:
         if (add_frame(w, value) != 0) return kStatusUsage;
         break;
-      case kOptionsHelp:
+      case tools::kOptionsHelp:
         return 0;
-      case kOptionsHelpUnwritten:
+      case tools::kOptionsHelpUnwritten:
         return kStatusOutput;
       default:
         return kStatusUsage;

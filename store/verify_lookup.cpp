@@ -1,10 +1,10 @@
-// The lookup check: seek_number finds every star of a zone.
+// The lookup verification: seek_number finds every star of a zone.
 //
 // seek_number guesses a star's chunk from the position its record would
 // have if the zone held nothing but records, corrects the guess by one step,
 // and when that misses finds the chunk by bisection over the chunks' first
 // numbers. Once every chunk loads and the numbers run on without gaps (both
-// checked before this), the bisection always ends on the star's chunk, so
+// verified before this), the bisection always ends on the star's chunk, so
 // every star is found. What is left to learn is whether the guess alone
 // finds it, at the cost of one chunk read instead of several.
 //
@@ -17,7 +17,7 @@
 // store's own code that each one is found in its chunk: two seeks per chunk
 // instead of one per star.
 #include "store/store.h"
-#include "tools/mkcat/check_internal.h"
+#include "store/verify_internal.h"
 
 namespace vorn {
 
@@ -47,41 +47,50 @@ bool guess_finds(const StoreState& store, int32_t n, int zone, const SlotNumbers
 }
 
 // A real seek from a state with no chunk loaded, as a fresh query starts.
-void confirm_seek(ZoneCheck& c, int32_t n, int slot) {
-  StoreState& store = *c.store;
+void confirm_seek(Verifier& v, int32_t n, int slot) {
+  StoreState& store = v.store;
+  ZoneFinding f;
+  f.aspect = kAspectLookup;
+  f.path = store.path;
+  f.slot = slot;
+  f.value = n;
   store_rewind_zone(store);
   if (seek_number(store, n) != 0) {
-    report_fault(c, kAspectLookup, "star %d of chunk %d is not found", n, slot);
+    f.kind = FindingKind::kNotFound;
+    found(v, f);
     return;
   }
   int32_t cursor_wanted = (n - store.first_number) * store.record_length;
   if (store.chunk != slot || store.cursor != cursor_wanted) {
-    report_fault(c, kAspectLookup, "star %d is found in chunk %d at byte %d, should be in chunk %d", n, store.chunk,
-                 store.cursor, slot);
+    f.kind = FindingKind::kFoundElsewhere;
+    f.found_slot = store.chunk;
+    f.found_byte = store.cursor;
+    found(v, f);
   }
 }
 
 }  // namespace
 
-void check_lookup(ZoneCheck& c, const std::vector<ChunkSpan>& spans) {
-  StoreState& store = *c.store;
+void verify_lookup(Verifier& v, const std::vector<ChunkSpan>& spans) {
+  const StoreState& store = v.store;
   SlotNumbers s;
   for (const ChunkSpan& span : spans) {
     s.filled[span.slot] = true;
     s.first[span.slot] = span.first;
     s.last[span.slot] = int64_t{span.first} + span.count - 1;
   }
+  ZoneVerification& out = *v.out;
   // An 18-byte zone is one chunk, which every lookup loads.
   const bool guessed = store.record_length == kRecordLength17;
   for (const ChunkSpan& span : spans) {
     if (span.count == 0) continue;
     int32_t ends[] = {span.first, span.first + span.count - 1};
     for (int32_t n : ends) {
-      if (guessed && !guess_finds(store, n, c.zone, s)) c.guess_misses = true;
-      confirm_seek(c, n, span.slot);
+      if (guessed && !guess_finds(store, n, out.zone, s)) out.guess_misses = true;
+      confirm_seek(v, n, span.slot);
     }
   }
-  if (c.verdict[kAspectLookup] != Verdict::kFaulty) c.verdict[kAspectLookup] = Verdict::kSound;
+  if (out.verdict[kAspectLookup] != Verdict::kFaulty) out.verdict[kAspectLookup] = Verdict::kSound;
 }
 
 }  // namespace vorn
