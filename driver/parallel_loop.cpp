@@ -116,7 +116,11 @@ void work(Worker* w) {
     {
       std::unique_lock<std::mutex> lock(p.mutex);
       for (;;) {
-        // Echoed lines are done when they are queued.
+        // Echoed lines are done when they are queued and wake no worker: the
+        // writer may have written them, and their slots may hold newer jobs,
+        // before a worker passes them here. Nothing behind the head is to be
+        // answered.
+        if (p.next < p.head) p.next = p.head;
         while (p.next < p.tail && job_at(p, p.next).done) ++p.next;
         if (p.abandon.load() || p.next < p.tail) break;
         ++p.idle_workers;
@@ -219,6 +223,13 @@ bool wait_for_head(Pool& p) {
 
 enum class HeadStep { kWritten, kPartWritten, kHandBack };
 
+// Moves past the head job, written out. Under the lock: workers looking for
+// work read the head.
+void advance_head(Pool& p) {
+  std::lock_guard<std::mutex> lock(p.mutex);
+  ++p.head;
+}
+
 // Writes what the head job holds. A message or a failed target hands the
 // run back to one thread before anything of it is written.
 HeadStep write_head(Pool& p) {
@@ -250,7 +261,7 @@ int drain(Pool& p, LoopState& st) {
     if (step == HeadStep::kHandBack) return 1;
     if (step == HeadStep::kWritten) {
       if (!job_at(p, p.head).echo) after_target(st);
-      ++p.head;
+      advance_head(p);
       p.written = 0;
     }
   }
@@ -398,7 +409,7 @@ int run_batch_on_workers(LoopState& st) {
     }
     if (step == HeadStep::kWritten) {
       if (!job_at(*p, p->head).echo) after_target(st);
-      ++p->head;
+      advance_head(*p);
       p->written = 0;
     }
   }
@@ -452,7 +463,7 @@ int run_whole_sky_on_workers(LoopState& st) {
       answer_again(st, whole, written);
       return 0;
     }
-    ++p->head;
+    advance_head(*p);
   }
   stop_pool(*p);
   delete p;

@@ -14,14 +14,11 @@ namespace vorn {
 // for one.
 constexpr int kExitCatalogueFault = 74;
 
-// Runs every target of the command line or the input; at the normal end
-// (after closing the catalogue) ends the process with status 0, or
-// kExitCatalogueFault when the store reported a catalogue fault.
-[[noreturn]] void run_query_loop(CommandLine& cl);
-
-// Runs every target of the command line or the input on `engine` with the text writer as its sink; ends the process with status
-// 0 at the normal end (after closing the catalogue), or with the status and
-// text of a failed target.
+// Runs every target of the command line or the input on `engine` with the
+// text writer as its sink; at the normal end (after closing the catalogue)
+// ends the process with status 0, or kExitCatalogueFault when the store
+// reported a catalogue fault; a failed target ends it with its own status
+// and text.
 [[noreturn]] void run_query_loop(Engine& engine, CommandLine& cl);
 
 }  // namespace vorn

@@ -107,6 +107,25 @@ TEST(Jobs, EveryTargetKindAndStyleGivesTheBytesOfOneThread) {
   for (const Case& c : cases()) expect_same_as_one_thread(c.args, c.input, fixture_root(), c.name);
 }
 
+// Guards the mend: echoed lines are done when queued and wake no worker,
+// so the writer could write them, and the reader fill their ring slots
+// with new targets, while the idle workers' place still pointed at them;
+// the workers then took a newer target from such a slot as well as in its
+// own turn: a target answered twice (by two workers at once), another lost.
+// More echoed lines in a row than the ring holds open that window.
+TEST(Jobs, EchoedLinesBehindTheHeadNeverHandAWorkerANewerJobTwice) {
+  const std::string cones = mixed_cone_batch(11);
+  std::string batch;
+  size_t from = 0;
+  while (from < cones.size()) {
+    const size_t end = cones.find('\n', from);
+    for (int i = 0; i < 40; ++i) batch += "# between\n";
+    batch.append(cones, from, end - from + 1);
+    from = end + 1;
+  }
+  expect_same_as_one_thread({"-r", "2"}, batch, fixture_root(), "comments between the targets");
+}
+
 // A zone cut short in its middle: its chunks past the cut are reported where
 // one thread reports them, and the run ends with the catalogue-fault status.
 TEST(Jobs, ADamagedZoneGivesTheMessagesAndStatusOfOneThread) {
