@@ -131,9 +131,12 @@ inline uint32_t ra_key_at(const uint8_t* p, int record_length) {
 // SPD inside the zone's band, RA key not below `previous_key`, the key of the
 // record before it in the chunk (0 for a chunk's first record). One branch
 // for the three, as the walk pays it on every record.
+// The RA is summed in 64 bits: the full 32-bit RA of an 18-byte record in a
+// damaged zone's chunk past chunk 0 would carry a 32-bit sum past 2^32 and
+// back below 360 degrees.
 inline bool key_in_place(int32_t ra_base, uint32_t ra_key, uint32_t spd_offset, uint32_t previous_key) {
-  const uint32_t ra = static_cast<uint32_t>(ra_base) + ra_key;
-  return (ra <= static_cast<uint32_t>(kLastRa)) & (spd_offset < static_cast<uint32_t>(kZoneHeight)) &
+  const uint64_t ra = static_cast<uint64_t>(static_cast<uint32_t>(ra_base)) + ra_key;
+  return (ra <= static_cast<uint64_t>(kLastRa)) & (spd_offset < static_cast<uint32_t>(kZoneHeight)) &
          (ra_key >= previous_key);
 }
 // key_in_place for the loaded chunk.

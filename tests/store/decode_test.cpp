@@ -1,6 +1,7 @@
 // The code rules with hand-made side tables.
 #include <gtest/gtest.h>
 
+#include "store/record_decode.h"
 #include "store/store.h"
 
 namespace vorn {
@@ -63,6 +64,36 @@ TEST(CodeRules, AMotionTableEntryAtTheBottomOfTheRangeWrapsInsteadOfOverflowing)
   Tables tables;
   Tables::put(tables.pm32, 0x80000000u, 4);
   EXPECT_EQ(decode_pm(6144, tables.t), static_cast<int32_t>(0x80000000u - 2048u));
+}
+
+// The place check every walk makes on every record: RA below 360 degrees,
+// SPD inside the zone, RA key not below the record before.
+TEST(PlaceCheck, RecordsOutsideTheirPlaceAreRefused) {
+  struct Case {
+    const char* what;
+    int32_t ra_base;
+    uint32_t ra_key;
+    uint32_t spd_offset;
+    uint32_t previous_key;
+    bool in_place;
+  } cases[] = {
+      {"first record of chunk 0", 0, 0, 0, 0, true},
+      {"last RA of chunk 77", 77 * kChunkWidth, static_cast<uint32_t>(kLastRa - 77 * kChunkWidth), 0, 0, true},
+      {"360 degrees in chunk 77", 77 * kChunkWidth, static_cast<uint32_t>(kLastRa + 1 - 77 * kChunkWidth), 0, 0, false},
+      {"18-byte record at the last RA", 0, static_cast<uint32_t>(kLastRa), 0, 0, true},
+      {"18-byte record at 360 degrees", 0, static_cast<uint32_t>(kLastRa) + 1, 0, 0, false},
+      {"18-byte record whose full RA is the largest", 0, 0xFFFFFFFFu, 0, 0, false},
+      // A damaged 18-byte zone whose index names chunk 40: base plus full RA
+      // passes 2^32 and would come back as 78253990 mas.
+      {"18-byte record in chunk 40 carried past 2^32", 40 * kChunkWidth, 3702132646u, 0, 0, false},
+      {"last SPD of the zone", 0, 5, static_cast<uint32_t>(kZoneHeight) - 1, 5, true},
+      {"SPD past the zone", 0, 5, static_cast<uint32_t>(kZoneHeight), 5, false},
+      {"RA equal to the record before", 3 * kChunkWidth, 100, 0, 100, true},
+      {"RA below the record before", 3 * kChunkWidth, 99, 0, 100, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(key_in_place(c.ra_base, c.ra_key, c.spd_offset, c.previous_key), c.in_place) << c.what;
+  }
 }
 
 }  // namespace
