@@ -13,7 +13,8 @@
 // like any other. It stops before a chunk whose numbers start inside the
 // range again, which the walk then decodes. What a header says is kept with
 // its cached zone, so a later walk passes that chunk, or that whole zone,
-// without reading it again.
+// without reading it again; a chunk whose count brought a message is read
+// and reported again on every visit, as the walk reports it.
 #include <algorithm>
 
 #include "core/console.h"
@@ -121,11 +122,14 @@ int32_t skip_records_above(StoreState& store, int32_t max, bool* failed) {
     if (summary != nullptr && summary->state == SlotSummary::kCounted) {
       c = {summary->slot, summary->first_number, summary->count};
     } else {
+      const int32_t faults = catalogue_fault_count(store);
       if (count_chunk(store, slot, &c) != kChunkLoaded) {
         *failed = true;
         return passed;
       }
-      note_summary(summary, c);
+      // A chunk whose count brought a message (its numbering) is counted
+      // again on the next visit, which reports it again, as the walk does.
+      if (catalogue_fault_count(store) == faults) note_summary(summary, c);
     }
     // A chunk whose numbers start at or below max is left to the walk, from
     // its first record.

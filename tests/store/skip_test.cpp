@@ -114,6 +114,27 @@ TEST_F(SkipTest, FailsWhereTheWalkFailsOnAMissingZone) {
   for (bool verbose : {false, true}) compare_walks(store, fixture_dir(), numbers, kScopeCatalogue, verbose);
 }
 
+// Zones 1 to 24, with the header of one chunk of zone 12 naming another
+// slot and one chunk of zone 18 starting a star late (a numbering message,
+// but the zone stays readable); zone 25 is missing. Every walk that passes
+// zone 18 reports its numbering again, as the walk record by record does,
+// rather than passing it silently on what an earlier walk counted there.
+TEST_F(SkipTest, DamageMetWhileCountingIsReportedOnEveryVisit) {
+  TempDir dir;
+  std::vector<int> zones;
+  for (int z = 1; z <= 24; ++z) zones.push_back(z);
+  write_zones(GenConfig{}, zones, dir.path);
+  std::string bytes = read_file(dir.path + "/z012.bin");
+  bytes[static_cast<size_t>(chunk_position(bytes, 30)) + kChunkNumberAt] = 31;
+  write_file(dir.path + "/z012.bin", bytes);
+  bytes = read_file(dir.path + "/z018.bin");
+  bytes[static_cast<size_t>(chunk_position(bytes, 40)) + kFirstNumberAt + 3] += 1;
+  write_file(dir.path + "/z018.bin", bytes);
+  const std::vector<int32_t> numbers = {zone_start[0] + 2, zone_start[13] + 5, zone_start[14] + 40, zone_start[6] + 1,
+                                        zone_start[23] - 1};
+  compare_walks(store, dir.path, numbers, kScopeCatalogue, false);
+}
+
 class SkipDamagedTest : public SkipTest {
  protected:
   void SetUp() override {
