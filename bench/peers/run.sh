@@ -15,9 +15,11 @@
 #   WORK=DIR       keep the databases, workloads and answers in DIR and load them only once
 #                  (default: a temporary folder, removed at the end)
 #   PG_BIN         PostgreSQL 15's programs (default: /usr/lib/postgresql/15/bin)
+#   PEERS="sqlite postgres"   the peers to run (default: both; PostgreSQL's load takes the better
+#                  part of an hour of every core, SQLite's a few minutes)
 #
 # Needs hyperfine, sqlite3 (3.35 or later, for its math functions),
-# PostgreSQL 15 with pgSphere, and python3.
+# PostgreSQL 15 with pgSphere (unless PEERS leaves it out), and python3.
 set -euo pipefail
 
 if [[ ${1:-} == -h || ${1:-} == --help ]]; then
@@ -31,8 +33,13 @@ build_dir=${1:-$source_dir/build-bench}
 runs=${RUNS:-5}
 whole_runs=${RUNS:-3}
 pg_bin=${PG_BIN:-/usr/lib/postgresql/15/bin}
+peers=" ${PEERS:-sqlite postgres} "
+with() { [[ $peers == *" $1 "* ]]; }
+with sqlite || { echo "****PEERS must name sqlite (the workloads are drawn from its database)" >&2; exit 1; }
 
-for tool in hyperfine sqlite3 python3 "$pg_bin/initdb" "$pg_bin/pg_ctl" "$pg_bin/psql"; do
+tools=(hyperfine sqlite3 python3)
+if with postgres; then tools+=("$pg_bin/initdb" "$pg_bin/pg_ctl" "$pg_bin/psql"); fi
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "****$tool not found (see docs/performance.md, Side by side)" >&2; exit 1; }
 done
 
@@ -42,9 +49,11 @@ bin=$build_dir/bin
 
 if [[ -n ${ZONES:-} ]]; then
   catalogue=$source_dir/bench/out/peers-catalogue-z$ZONES
+  mkdir -p "$(dirname "$catalogue")"
   [[ -f $catalogue/z$(printf %03d "$ZONES").bin ]] || "$bin/vorn-mkcat" -q -z "1-$ZONES" "$catalogue"
 else
   catalogue=${VORN_BENCH_CATALOGUE:-$source_dir/bench/out/catalogue}
+  mkdir -p "$(dirname "$catalogue")"
   [[ -f $catalogue/z169.bin ]] || "$bin/vorn-mkcat" -q "$catalogue"
 fi
 export VORNroot=$catalogue
@@ -74,17 +83,36 @@ finish() {
 trap finish EXIT
 
 psql=("$pg_bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$pg_socket" -U bench -d postgres)
+# What a work folder holds is stamped per database, so that a folder loaded
+# for SQLite alone gets PostgreSQL added later without a second export.
 stamp="catalogue $catalogue"
+loaded() { [[ -f $work/loaded.$1 && $(cat "$work/loaded.$1") == "$stamp" ]]; }
 fresh=0
-if [[ ! -f $work/loaded || $(cat "$work/loaded") != "$stamp" ]]; then
+if ! loaded sqlite; then
   fresh=1
-  rm -rf "$work/stars.db" "$pg_data" "$pg_socket" "$work/loaded"
+  rm -rf "$work/stars.db" "$work/stars.csv" "$pg_data" "$pg_socket" "$work"/loaded.*
+fi
+pg_fresh=0
+if with postgres && ! loaded postgres; then
+  pg_fresh=1
+  rm -rf "$pg_data" "$pg_socket"
 fi
 
-if [[ $fresh == 1 ]]; then
+if [[ $fresh == 1 || $pg_fresh == 1 ]] && [[ ! -f $work/stars.csv ]]; then
   echo "exporting the stars of $catalogue" >&2
+  set +e
   "$bin/vorn" -whole -e 22 2>"$work/export.err" | "$bin/vorn-table" --format csv --original |
     awk -F, 'NR > 1 { print $3 "," $6 "," $7 }' >"$work/stars.csv"
+  codes=("${PIPESTATUS[@]}")
+  set -e
+  # A catalogue of the first zones only ends its whole sky with the status of
+  # the missing zones (74).
+  if [[ ${codes[1]} != 0 || ${codes[2]} != 0 || ! (${codes[0]} == 0 || (-n ${ZONES:-} && ${codes[0]} == 74)) ]]; then
+    echo "****the export failed (statuses ${codes[*]}); see $work/export.err" >&2
+    exit 1
+  fi
+fi
+if [[ $fresh == 1 ]]; then
   echo "$(wc -l <"$work/stars.csv") stars; loading SQLite" >&2
   # Positions are made exactly as vorn makes them from the integer mas, so
   # that the peers measure the same distances.
@@ -104,23 +132,27 @@ CREATE VIRTUAL TABLE star_box USING rtree(id, ra_lo, ra_hi, dec_lo, dec_hi);
 INSERT INTO star_box SELECT id, ra, ra, dec, dec FROM star;
 VACUUM;
 EOF
+  python3 "$here/peers.py" workloads "$work/stars.db" "$work"
+  python3 "$here/peers.py" scripts "$work"
+  echo "$stamp" >"$work/loaded.sqlite"
 fi
 
-echo "starting PostgreSQL in $pg_data" >&2
-if [[ ! -d $pg_data ]]; then
-  mkdir -p "$pg_data" "$pg_socket"
-  chmod 700 "$pg_data" "$pg_socket"
-  [[ ${#as_pg[@]} == 0 ]] || chown postgres: "$pg_data" "$pg_socket"
-  "${as_pg[@]}" "$pg_bin/initdb" -D "$pg_data" -U bench --auth=trust --no-locale -E UTF8 >"$work/initdb.log"
-fi
-"${as_pg[@]}" "$pg_bin/pg_ctl" -D "$pg_data" -l "$pg_data/server.log" -w \
-  -o "-k $pg_socket -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
-  -o "-c shared_buffers=256MB -c maintenance_work_mem=512MB -c max_wal_size=4GB" start >/dev/null
-server_started=1
+if with postgres; then
+  echo "starting PostgreSQL in $pg_data" >&2
+  if [[ ! -d $pg_data ]]; then
+    mkdir -p "$pg_data" "$pg_socket"
+    chmod 700 "$pg_data" "$pg_socket"
+    [[ ${#as_pg[@]} == 0 ]] || chown postgres: "$pg_data" "$pg_socket"
+    "${as_pg[@]}" "$pg_bin/initdb" -D "$pg_data" -U bench --auth=trust --no-locale -E UTF8 >"$work/initdb.log"
+  fi
+  "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$pg_data" -l "$pg_data/server.log" -w \
+    -o "-k $pg_socket -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+    -o "-c shared_buffers=256MB -c maintenance_work_mem=512MB -c max_wal_size=4GB" start >/dev/null
+  server_started=1
 
-if [[ $fresh == 1 ]]; then
-  echo "loading PostgreSQL" >&2
-  "${psql[@]}" <<EOF
+  if [[ $pg_fresh == 1 ]]; then
+    echo "loading PostgreSQL" >&2
+    "${psql[@]}" <<EOF
 CREATE EXTENSION pg_sphere;
 CREATE UNLOGGED TABLE staging(id integer, ra_mas integer, spd_mas integer);
 \copy staging FROM '$work/stars.csv' WITH (FORMAT csv)
@@ -135,9 +167,8 @@ ALTER TABLE star ADD PRIMARY KEY (id);
 CREATE INDEX star_pos ON star USING gist (pos);
 VACUUM ANALYZE star;
 EOF
-  python3 "$here/peers.py" workloads "$work/stars.db" "$work"
-  python3 "$here/peers.py" scripts "$work"
-  echo "$stamp" >"$work/loaded"
+    echo "$stamp" >"$work/loaded.postgres"
+  fi
 fi
 
 # The commands of each job, vorn first.
@@ -149,15 +180,20 @@ declare -A vorn_job=(
 sqlite_job() { echo "sqlite3 -batch '$work/stars.db' <'$work/$1.sqlite.sql'"; }
 postgres_job() { echo "${psql[*]@Q} -A -t -f '$work/$1.postgres.sql'"; }
 
+chosen=(sqlite)
+if with postgres; then chosen+=(postgres); fi
+
 status=0
 mkdir -p "$work/answers"
 for job in cones numbers whole; do
   echo "== $job: checking the answers" >&2
-  sh -c "${vorn_job[$job]}" >"$work/answers/$job.vorn" 2>"$work/answers/$job.vorn.err"
-  sh -c "$(sqlite_job "$job")" >"$work/answers/$job.sqlite"
-  sh -c "$(postgres_job "$job")" >"$work/answers/$job.postgres"
-  python3 "$here/peers.py" check "$job" "$work/answers/$job.vorn" "$work/answers/$job.sqlite" \
-    "$work/answers/$job.postgres" >&2 || status=1
+  sh -c "${vorn_job[$job]}" >"$work/answers/$job.vorn" 2>"$work/answers/$job.vorn.err" || [[ -n ${ZONES:-} ]]
+  answers=()
+  for peer in "${chosen[@]}"; do
+    sh -c "$("${peer}_job" "$job")" >"$work/answers/$job.$peer"
+    answers+=("$work/answers/$job.$peer")
+  done
+  python3 "$here/peers.py" check "$job" "$work/answers/$job.vorn" "${answers[@]}" >&2 || status=1
   # The whole sky's answers take gigabytes.
   [[ $job != whole ]] || rm -f "$work/answers/whole.vorn" "$work/answers/whole.sqlite" "$work/answers/whole.postgres"
 done
@@ -165,8 +201,11 @@ done
 for job in cones numbers whole; do
   n=$runs
   [[ $job != whole ]] || n=$whole_runs
-  hyperfine --style basic --warmup 1 --runs "$n" --export-json "$work/$job.json" \
-    -n vorn "${vorn_job[$job]}" -n sqlite "$(sqlite_job "$job")" -n postgres "$(postgres_job "$job")" >&2
+  commands=(-n vorn "${vorn_job[$job]}")
+  for peer in "${chosen[@]}"; do commands+=(-n "$peer" "$("${peer}_job" "$job")"); done
+  # vorn reports the zones missing from a small catalogue, and ends with their status.
+  [[ -z ${ZONES:-} ]] || commands=(--ignore-failure "${commands[@]}")
+  hyperfine --style basic --warmup 1 --runs "$n" --export-json "$work/$job.json" "${commands[@]}" >&2
 done
 
 echo
