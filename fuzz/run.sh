@@ -10,6 +10,14 @@ seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# The zone-file harnesses write every input as a zone file under TMPDIR: on a
+# memory file system they run far more inputs in their time (some 20,000 a
+# second against a few hundred on a disk).
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  files=$(mktemp -d -p /dev/shm)
+  trap 'rm -rf "$scratch" "$files"' EXIT
+  export TMPDIR=$files
+fi
 
 for exe in "$build"/bin/fuzz_*; do
   name=$(basename "$exe")
