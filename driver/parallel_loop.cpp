@@ -1,6 +1,8 @@
 #include "driver/parallel_loop.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,6 +168,26 @@ void stop_pool(Pool& p) {
   stop_on_signal(noted_signal());
 }
 
+// The kernel grows a process's table of descriptors in steps, and while
+// several threads share the table each step waits for a grace period (many
+// milliseconds on an idle machine). Every engine keeps its zone files open, so
+// the table is grown to what the engines may hold before the workers start,
+// while one thread runs and a step costs nothing. Only a speed-up: nothing
+// depends on it succeeding.
+void reserve_descriptors(int engines) {
+  long want = static_cast<long>(kZoneCount) * (engines + 1) + 16;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  if (limit.rlim_cur != RLIM_INFINITY) want = std::min(want, static_cast<long>(limit.rlim_cur) - 1);
+  const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (probe < 0) return;
+  if (want > probe) {
+    const int high = fcntl(probe, F_DUPFD_CLOEXEC, static_cast<int>(want));
+    if (high >= 0) close(high);
+  }
+  close(probe);
+}
+
 // Workers with engines set up as the command line's; null when fewer than
 // two could be started (the run then stays on one thread).
 Pool* start_pool(const LoopState& st, int count, bool framing, bool number_stop, size_t jobs_per_worker,
@@ -179,6 +201,7 @@ Pool* start_pool(const LoopState& st, int count, bool framing, bool number_stop,
   p->workers.reserve(static_cast<size_t>(count));
   // Signals go to this thread, the one that ends the run; the workers see
   // the noted signal at their safe points.
+  reserve_descriptors(count);
   sigset_t all, previous;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &previous);
