@@ -13,15 +13,20 @@ namespace vorn {
 // active rows, `geometry` the target's centre and radius.
 int filter_record(const RunState& run, const GeometryState& geometry, StarRecord* rec);
 
-// filter_record, with the test of a star-number, zone or whole-sky target
-// without limits (no centre, no active row: every record passes) inline:
-// listings of millions of records call it for each.
+// filter_record, with the tests of star-number, zone and whole-sky listings
+// inline: no centre, and no active row or only the star-number row (a range
+// of numbers, or a piece of the whole sky on a worker of --jobs). Listings of
+// millions of records call it for each.
 inline int filter_record_inline(const RunState& run, const GeometryState& geometry, StarRecord* rec) {
-  if (geometry.distance_threshold < 0.0 && run.active_rows[0] == nullptr) {
+  const FieldEntry* const* rows = run.active_rows;
+  if (geometry.distance_threshold < 0.0 &&
+      (rows[0] == nullptr || (rows[1] == nullptr && rows[0] == &run.field_table[kRowI]))) {
     rec->x = kNotProjected;
     rec->y = kNotProjected;
     rec->dist = -1;
-    return 1;
+    if (rows[0] == nullptr) return 1;
+    if (rec->number < rows[0]->min) return 0;
+    return rec->number > rows[0]->max ? run.settings.overrun_verdict : 1;
   }
   return filter_record(run, geometry, rec);
 }

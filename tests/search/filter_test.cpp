@@ -186,6 +186,38 @@ TEST_F(FilterTest, NumberAboveTheRangeGivesTheOverrunVerdict) {
   }
 }
 
+// Listings test the star-number row inline (filter_record_inline); with a
+// centre or another limit as well it must leave the record to filter_record.
+// Either way the verdict and what it writes into the record are the same.
+TEST_F(FilterTest, InlineTestAgreesWithTheFullTest) {
+  struct Setup {
+    const char* name;
+    bool centre;
+    bool magnitude_limit;
+  } setups[] = {{"number row alone", false, false}, {"with a centre", true, false}, {"with a magnitude limit", false, true}};
+  const int32_t numbers[] = {999, 1000, 2000, 2001};
+  for (const Setup& setup : setups) {
+    reset_field_table(run);
+    geometry.distance_threshold = -1.0;
+    if (setup.centre) centre(10, -30, 0.5);
+    if (setup.magnitude_limit) limit(kRowM, 1500, 1600);
+    limit(kRowI, 1000, 2000);
+    for (const int32_t verdict : {0, -1}) {
+      settings.overrun_verdict = verdict;
+      for (const int32_t number : numbers) {
+        StarRecord full = star(36360000, 216000000);
+        full.number = number;
+        StarRecord in_line = full;
+        const int want = filter_record(run, geometry, &full);
+        EXPECT_EQ(filter_record_inline(run, geometry, &in_line), want) << setup.name << ", " << number;
+        EXPECT_EQ(in_line.dist, full.dist) << setup.name << ", " << number;
+        EXPECT_EQ(in_line.x, full.x) << setup.name << ", " << number;
+        EXPECT_EQ(in_line.y, full.y) << setup.name << ", " << number;
+      }
+    }
+  }
+}
+
 TEST_F(FilterTest, TotalMotionIsComputedOnceAndRoundedHalfUp) {
   limit(kRowP, 0, 1000);
   struct Case {
