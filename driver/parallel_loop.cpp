@@ -65,26 +65,122 @@ struct Worker {
   std::thread thread;
 };
 
+// What the main thread waits for besides its turn to write (main_may_go).
+enum class MainWait { kNothing, kRoom, kDrained };
+
 struct Pool {
   std::mutex mutex;
   std::condition_variable to_workers;
   std::condition_variable to_writer;
   std::vector<Job> jobs;  // a ring: job k lives at k % size
-  uint64_t head = 0;      // the next job to write
+  // The next job to write. Moved by the thread that writes, under the lock;
+  // the main thread reads it without the lock to see the room it has.
+  std::atomic<uint64_t> head{0};
   uint64_t tail = 0;      // one past the last job queued
   uint64_t next = 0;      // the next job for a worker
   std::atomic<bool> abandon{false};
   // Who waits: a wake-up costs a system call, spent only on a waiter.
   int idle_workers = 0;
-  bool writer_waits = false;
+  bool writer_waits = false;  // the main thread
+  MainWait main_wait = MainWait::kNothing;
+  // One thread writes at a time. The main thread writes what needs it (a
+  // message, a failed target, a hand-over, an echoed line with no worker
+  // about); with `worker_writes`, a worker that finishes a job writes the
+  // answers done from the head on itself, so that the main thread need not
+  // wake for each.
+  bool writing = false;
+  bool worker_writes = false;
+  bool output_failed = false;  // a worker's write failed: the main thread ends the run
+  // The pieces of the whole sky: a worker writes a piece only when it read
+  // what the walk of the whole sky reads there (piece_fits), and counts it.
+  bool pieces = false;
+  int32_t last_star = 0;
+  int64_t max_records = 0;
+  int64_t matches = 0;  // of the pieces written
+  int64_t tested = 0;
   TextWriter writer;
   bool framing = true;
   size_t hand_over_at = 0;
   std::vector<Worker> workers;
-  size_t written = 0;  // bytes of standard output written for the current listing
+  // Bytes of standard output written of the head's answer (of the whole sky,
+  // for its pieces); kept by the thread that writes.
+  size_t written = 0;
 };
 
 Job& job_at(Pool& p, uint64_t k) { return p.jobs[k % p.jobs.size()]; }
+
+// Under the lock: the head job can be written, whole or in part.
+bool head_ready(Pool& p) {
+  if (p.head == p.tail) return false;
+  const Job& job = job_at(p, p.head);
+  return job.done || job.handing_over;
+}
+
+// Under the lock: whether the main thread, waiting, is to go on.
+bool main_may_go(Pool& p) {
+  if (p.output_failed || (!p.writing && head_ready(p))) return true;
+  switch (p.main_wait) {
+    case MainWait::kRoom:
+      // Woken once for half the ring, the main thread queues several jobs.
+      return p.tail - p.head <= p.jobs.size() / 2;
+    case MainWait::kDrained:
+      return p.head == p.tail;
+    case MainWait::kNothing:
+      break;
+  }
+  return false;
+}
+
+// The stars of a piece of the whole sky.
+int32_t piece_stars(const Job& job) { return job.target.last - job.target.first + 1; }
+
+// A piece reads its stars and the star after it, unless it ends the
+// catalogue; any other count means a walk by numbers is not the walk of the
+// whole sky there. Its matches must stay within the record limit.
+bool piece_fits(const Pool& p, const Job& job) {
+  const int32_t read = piece_stars(job) + (job.target.last < p.last_star ? 1 : 0);
+  return job.summary.tested == read && job.summary.truncated == 0 && p.matches + job.summary.matches <= p.max_records;
+}
+
+// An answer a worker may write: done, whole, nothing in it for standard
+// error, and a piece that fits. Anything else is the main thread's to write
+// or hand back.
+bool written_by_worker(const Pool& p, const Job& job) {
+  if (!job.done || job.status != Status::kOk || !job.answer.runs.empty() || job.answer.last_diagnostic) return false;
+  return !p.pieces || piece_fits(p, job);
+}
+
+// Under the lock, the writing free: a worker writes the answers done from
+// the head on, the lock released while it writes. It stops at one not done,
+// at one the main thread must write, and when the run is abandoned or the
+// output fails.
+void write_done_answers(Pool& p, std::unique_lock<std::mutex>& lock) {
+  p.writing = true;
+  while (p.head < p.tail && !p.abandon.load()) {
+    Job& job = job_at(p, p.head);
+    if (!written_by_worker(p, job)) break;
+    lock.unlock();
+    size_t skip = 0;
+    // The whole sky's bytes so far are counted, for a hand-back to one thread.
+    write_held(job.answer, &skip, false, p.pieces ? &p.written : nullptr);
+    const bool failed = out_failed();
+    clear_answer(job.answer);
+    lock.lock();
+    if (failed) {
+      p.output_failed = true;
+      break;
+    }
+    if (p.pieces) {
+      p.matches += job.summary.matches;
+      p.tested += piece_stars(job);
+    } else {
+      // The next answer's bytes are counted from its start (answer_again).
+      p.written = 0;
+    }
+    ++p.head;
+  }
+  p.writing = false;
+}
 
 struct HandOver {
   Pool* pool;
@@ -97,7 +193,7 @@ int hand_over_to_writer(void* user) {
   HandOver& h = *static_cast<HandOver*>(user);
   std::unique_lock<std::mutex> lock(h.pool->mutex);
   h.job->handing_over = true;
-  if (h.pool->writer_waits) h.pool->to_writer.notify_one();
+  if (h.pool->writer_waits && main_may_go(*h.pool)) h.pool->to_writer.notify_one();
   h.pool->to_workers.wait(lock, [&] { return !h.job->handing_over || h.pool->abandon.load(); });
   return h.pool->abandon.load() ? -1 : 0;
 }
@@ -140,11 +236,12 @@ void work(Worker* w) {
     const Status status = run_target(*w->engine, job->target, sink, &summary);
     bool wake = false;
     {
-      std::lock_guard<std::mutex> lock(p.mutex);
+      std::unique_lock<std::mutex> lock(p.mutex);
       job->status = status;
       job->summary = summary;
       job->done = true;
-      wake = p.writer_waits;
+      if (p.worker_writes && !p.writing) write_done_answers(p, lock);
+      wake = p.writer_waits && main_may_go(p);
     }
     if (wake) p.to_writer.notify_one();
   }
@@ -246,13 +343,6 @@ bool wait_for_head(Pool& p) {
 
 enum class HeadStep { kWritten, kPartWritten, kHandBack };
 
-// Moves past the head job, written out. Under the lock: workers looking for
-// work read the head.
-void advance_head(Pool& p) {
-  std::lock_guard<std::mutex> lock(p.mutex);
-  ++p.head;
-}
-
 // Writes what the head job holds. A message or a failed target hands the
 // run back to one thread before anything of it is written.
 HeadStep write_head(Pool& p) {
@@ -277,16 +367,64 @@ HeadStep write_head(Pool& p) {
   return job.status == Status::kOk ? HeadStep::kWritten : HeadStep::kHandBack;
 }
 
-// Writes the jobs in flight; 1 when the run must be handed back.
-int drain(Pool& p, LoopState& st) {
-  while (p.head < p.tail) {
+// The main thread waits for its turn to write, or for `why`, looking at the
+// signal flag now and then. A failed write of a worker ends the run here.
+void wait_main(Pool& p, MainWait why) {
+  std::unique_lock<std::mutex> lock(p.mutex);
+  p.main_wait = why;
+  while (!main_may_go(p)) {
+    if (noted_signal() != 0) {
+      lock.unlock();
+      stop_pool_on_signal(p);
+    }
+    p.writer_waits = true;
+    p.to_writer.wait_for(lock, kSignalLook);
+    p.writer_waits = false;
+  }
+  p.main_wait = MainWait::kNothing;
+  if (p.output_failed) {
+    lock.unlock();
+    stop_pool(p);
+    out_error_end();
+  }
+}
+
+// The main thread takes the writing when it is free and the head is ready.
+bool take_writing(Pool& p) {
+  std::lock_guard<std::mutex> lock(p.mutex);
+  if (p.writing || !head_ready(p)) return false;
+  p.writing = true;
+  return true;
+}
+
+// Gives the writing back, past the head job when `advance`.
+void give_writing(Pool& p, bool advance) {
+  std::lock_guard<std::mutex> lock(p.mutex);
+  if (advance) ++p.head;
+  p.writing = false;
+}
+
+// The main thread waits (wait_main), then writes the answers ready from the
+// head on while the writing is free. 1 when the run must be handed back.
+int main_turn(Pool& p, LoopState& st, MainWait why) {
+  wait_main(p, why);
+  for (;;) {
+    if (!take_writing(p)) return 0;
+    // Workers that finish meanwhile leave their answers to this thread.
     const HeadStep step = write_head(p);
     if (step == HeadStep::kHandBack) return 1;
     if (step == HeadStep::kWritten) {
       if (!job_at(p, p.head).echo) after_target(st);
-      advance_head(p);
       p.written = 0;
     }
+    give_writing(p, step == HeadStep::kWritten);
+  }
+}
+
+// Writes the jobs in flight; 1 when the run must be handed back.
+int drain(Pool& p, LoopState& st) {
+  while (p.head.load() < p.tail) {
+    if (main_turn(p, st, MainWait::kDrained) != 0) return 1;
   }
   return 0;
 }
@@ -403,6 +541,15 @@ int run_batch_on_workers(LoopState& st) {
   if (st.mode == kModeNumber && st.cl->jobs == 0) return 1;
   Pool* p = start_pool(st, job_count(st), true, false, kJobsPerWorker, kHandOverBytes);
   if (p == nullptr) return 1;
+  // What the main thread does after each target it writes (after_target) is
+  // nothing while the workers answer, except the flush of each answer to a
+  // terminal: the workers write only when there is none. (The catalogue
+  // hint waits for a fault of the main thread's engine, which answers
+  // nothing until the run is handed back to it.)
+  {
+    std::lock_guard<std::mutex> lock(p->mutex);
+    p->worker_writes = !st.flush_each_target;
+  }
   for (;;) {
     while (p->tail - p->head < p->jobs.size()) {
       // Before a read that may wait for the input's writer, or fail, every
@@ -425,15 +572,9 @@ int run_batch_on_workers(LoopState& st) {
       }
       queue_job(*p, st, step);
     }
-    const HeadStep step = write_head(*p);
-    if (step == HeadStep::kHandBack) {
+    if (main_turn(*p, st, MainWait::kRoom) != 0) {
       hand_back(p, st);
       return 1;
-    }
-    if (step == HeadStep::kWritten) {
-      if (!job_at(*p, p->head).echo) after_target(st);
-      advance_head(*p);
-      p->written = 0;
     }
   }
 }
@@ -453,7 +594,13 @@ int run_whole_sky_on_workers(LoopState& st) {
   append_begin_lines(lines, st.writer, TargetKind::kWholeSky, "(whole)");
   out_write(lines.data(), lines.size());
   p->written = lines.size();
-  int64_t matches = 0, tested = 0;
+  {
+    std::lock_guard<std::mutex> lock(p->mutex);
+    p->pieces = true;
+    p->last_star = last_star;
+    p->max_records = engine_settings(*st.engine).max_records;
+    p->worker_writes = !st.flush_each_target;
+  }
   int32_t first = 1;
   for (;;) {
     while (p->tail - p->head < p->jobs.size() && first <= last_star) {
@@ -467,27 +614,33 @@ int run_whole_sky_on_workers(LoopState& st) {
       first = last + 1;
       queue_tail_job(*p, true);
     }
-    if (p->head == p->tail) break;
+    wait_main(*p, first <= last_star ? MainWait::kRoom : MainWait::kDrained);
+    {
+      std::lock_guard<std::mutex> lock(p->mutex);
+      if (p->head == p->tail && first > last_star) break;
+    }
+    if (!take_writing(*p)) continue;
     const HeadStep step = write_head(*p);
-    if (step == HeadStep::kPartWritten) continue;
+    if (step == HeadStep::kPartWritten) {
+      give_writing(*p, false);
+      continue;
+    }
     const Job& job = job_at(*p, p->head);
-    // A piece reads its stars and the star after it, unless it ends the
-    // catalogue; any other count means a walk by numbers is not the walk of
-    // the whole sky here, and one thread answers again.
-    const int32_t stars = job.target.last - job.target.first + 1;
-    const int32_t read = stars + (job.target.last < last_star ? 1 : 0);
-    matches += job.summary.matches;
-    tested += stars;
-    if (step == HeadStep::kHandBack || job.summary.tested != read || job.summary.truncated ||
-        matches > engine_settings(*st.engine).max_records) {
+    // Any piece a worker did not write (piece_fits) is answered again by
+    // one thread here, past the bytes written so far.
+    if (step == HeadStep::kHandBack || !piece_fits(*p, job)) {
       const size_t written = p->written;
       stop_pool(*p);
       delete p;
       answer_again(st, whole, written);
       return 0;
     }
-    advance_head(*p);
+    p->matches += job.summary.matches;
+    p->tested += piece_stars(job);
+    give_writing(*p, true);
   }
+  const int64_t matches = p->matches;
+  const int64_t tested = p->tested;
   stop_pool(*p);
   delete p;
   TargetSummary summary;
