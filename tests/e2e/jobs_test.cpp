@@ -145,6 +145,37 @@ TEST(Jobs, ADamagedZoneGivesTheMessagesAndStatusOfOneThread) {
   EXPECT_NE(r.err.find("z061.bin"), std::string::npos) << r.err;
 }
 
+// The workers' engines each keep their zone files open, and the table of
+// descriptors is grown for them before they start: under a small limit on
+// descriptors the engines give theirs back and open again, and the run still
+// writes the bytes of one thread, without a message.
+TEST(Jobs, FewDescriptorsGiveTheBytesOfOneThread) {
+  const std::string cones = mixed_cone_batch(7);
+  const std::string zones = "1\n2\n3\n4\n60\n61\n62\n1\n3\n";
+  struct Batch {
+    std::vector<std::string> args;
+    const std::string& input;
+  } batches[] = {{{"-r", "6"}, cones}, {{"-m", "30", "-z"}, zones}};
+  for (const char* limit : {"5", "8", "12"}) {
+    for (const Batch& b : batches) {
+      auto run = [&](const char* jobs) {
+        std::vector<std::string> argv = {"/bin/sh", "-c", std::string("ulimit -n ") + limit + " && exec \"$0\" \"$@\"",
+                                         VORN_EXE, "--jobs", jobs};
+        argv.insert(argv.end(), b.args.begin(), b.args.end());
+        return run_program(argv, b.input, {"VORNroot=" + fixture_root()});
+      };
+      const RunResult one = run("1");
+      const RunResult many = run("3");
+      const std::string label = std::string("ulimit -n ") + limit + ", " + b.args.back();
+      ASSERT_FALSE(one.out.empty()) << label;
+      EXPECT_EQ(one.err, "") << label;
+      EXPECT_EQ(many.status, one.status) << label;
+      EXPECT_TRUE(many.out == one.out) << label << ": standard output differs";
+      EXPECT_EQ(many.err, one.err) << label;
+    }
+  }
+}
+
 TEST(Jobs, BadValuesAreRefusedWithTheUsage) {
   for (const char* value : {"0", "-1", "x", "2x", "", "257", "99999999999"}) {
     const RunResult r = run_vorn({"--jobs", value, "-c", "0 -89"});
