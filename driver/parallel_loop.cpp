@@ -325,28 +325,20 @@ Pool* start_pool(const LoopState& st, int count, bool framing, bool number_stop,
   return p;
 }
 
-// Waits until the head job is done or hands over; true when done.
-bool wait_for_head(Pool& p) {
-  std::unique_lock<std::mutex> lock(p.mutex);
-  Job& job = job_at(p, p.head);
-  while (!job.done && !job.handing_over) {
-    if (noted_signal() != 0) {
-      lock.unlock();
-      stop_pool_on_signal(p);
-    }
-    p.writer_waits = true;
-    p.to_writer.wait_for(lock, kSignalLook);
-    p.writer_waits = false;
-  }
-  return job.done;
+// Of the head job, ready (head_ready): true when done, false when it hands
+// over part of its answer.
+bool head_done(Pool& p) {
+  std::lock_guard<std::mutex> lock(p.mutex);
+  return job_at(p, p.head).done;
 }
 
 enum class HeadStep { kWritten, kPartWritten, kHandBack };
 
-// Writes what the head job holds. A message or a failed target hands the
-// run back to one thread before anything of it is written.
+// The main thread, holding the writing (take_writing), writes what the head
+// job holds. A message or a failed target hands the run back to one thread
+// before anything of it is written.
 HeadStep write_head(Pool& p) {
-  const bool done = wait_for_head(p);
+  const bool done = head_done(p);
   Job& job = job_at(p, p.head);
   size_t skip = 0;
   if (write_held(job.answer, &skip, true, &p.written) != 0) return HeadStep::kHandBack;
