@@ -96,7 +96,7 @@ struct Pool {
   bool pieces = false;
   int32_t last_star = 0;
   int64_t max_records = 0;
-  int64_t matches = 0;  // of the pieces written
+  int64_t matches = 0;  // of the pieces written, kept by the thread that writes
   int64_t tested = 0;
   TextWriter writer;
   bool framing = true;
