@@ -150,6 +150,9 @@ TEST(Jobs, ADamagedZoneGivesTheMessagesAndStatusOfOneThread) {
 // descriptors the engines give theirs back and open again, and the run still
 // writes the bytes of one thread, without a message.
 TEST(Jobs, FewDescriptorsGiveTheBytesOfOneThread) {
+#ifdef VORN_TEST_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizers' checks open descriptors of their own, which a small limit takes away";
+#endif
   const std::string cones = mixed_cone_batch(7);
   const std::string zones = "1\n2\n3\n4\n60\n61\n62\n1\n3\n";
   struct Batch {
