@@ -150,6 +150,17 @@ bool written_by_worker(const Pool& p, const Job& job) {
   return !p.pieces || piece_fits(p, job);
 }
 
+// After the writing thread has written `job` whole: the whole sky counts the
+// piece; a batch counts the next answer's bytes from its start (answer_again).
+void count_written(Pool& p, const Job& job) {
+  if (p.pieces) {
+    p.matches += job.summary.matches;
+    p.tested += piece_stars(job);
+  } else {
+    p.written = 0;
+  }
+}
+
 // Under the lock, the writing free: a worker writes the answers done from
 // the head on, the lock released while it writes. It stops at one not done,
 // at one the main thread must write, and when the run is abandoned or the
@@ -170,13 +181,7 @@ void write_done_answers(Pool& p, std::unique_lock<std::mutex>& lock) {
       p.output_failed = true;
       break;
     }
-    if (p.pieces) {
-      p.matches += job.summary.matches;
-      p.tested += piece_stars(job);
-    } else {
-      // The next answer's bytes are counted from its start (answer_again).
-      p.written = 0;
-    }
+    count_written(p, job);
     ++p.head;
   }
   p.writing = false;
@@ -296,9 +301,9 @@ Pool* start_pool(const LoopState& st, int count, bool framing, bool number_stop,
   p->framing = framing;
   p->hand_over_at = hand_over_at;
   p->workers.reserve(static_cast<size_t>(count));
+  reserve_descriptors(count);
   // Signals go to this thread, the one that ends the run; the workers see
   // the noted signal at their safe points.
-  reserve_descriptors(count);
   sigset_t all, previous;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &previous);
@@ -407,7 +412,7 @@ int main_turn(Pool& p, LoopState& st, MainWait why) {
     if (step == HeadStep::kHandBack) return 1;
     if (step == HeadStep::kWritten) {
       if (!job_at(p, p.head).echo) after_target(st);
-      p.written = 0;
+      count_written(p, job_at(p, p.head));
     }
     give_writing(p, step == HeadStep::kWritten);
   }
@@ -627,8 +632,7 @@ int run_whole_sky_on_workers(LoopState& st) {
       answer_again(st, whole, written);
       return 0;
     }
-    p->matches += job.summary.matches;
-    p->tested += piece_stars(job);
+    count_written(*p, job);
     give_writing(*p, true);
   }
   const int64_t matches = p->matches;
